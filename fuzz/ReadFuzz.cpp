@@ -1,0 +1,38 @@
+// Fuzz target: any bytes given to the reader must give a song or a message, never a crash,
+// a hang or an unbounded allocation; a song that was read must also write.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/Converter.h"
+#include "model/MyGlobal.h"
+#include "platform/Platform.h"
+
+namespace {
+class QuietSink : public Message::Sink {
+public:
+    void Show(Message::Kind, const std::string&, const std::string&) override {}
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = (InitializeApplication(), true);
+    (void)ready;
+    static QuietSink sink;
+    Message::ScopedSink scoped(sink);
+    Converter converter;
+    MyGlobal::gF = "fuzz";
+    if (converter.ReadBytes(std::string(reinterpret_cast<const char*>(data), size))) {
+        WriteOptions options;
+        for (int format = 0; format <= 1; ++format) {
+            options.format = format;
+            options.reConstruct = format == 1;
+            if (converter.Prepare(options)) {
+                (void)converter.SMFBytes();
+                (void)converter.SLGText();
+            }
+        }
+    }
+    converter.Clear();
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "model/Converter.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/MyGlobal.h"
+#include "platform/ByteStream.h"
+#include "platform/FileIO.h"
+#include "platform/Platform.h"
+
+using namespace MyGlobal;
+
+void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events) {
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<SortKey> sortedKeys;
+    std::vector<EventPtr> sortedEvents;
+    sortedKeys.reserve(keys.size());
+    sortedEvents.reserve(events.size());
+    for (uint32_t i : order) {
+        sortedKeys.push_back(keys[i]);
+        sortedEvents.push_back(std::move(events[i]));
+    }
+    keys = std::move(sortedKeys);
+    events = std::move(sortedEvents);
+}
+
+void Converter::Clear() {
+    MyGlobal::Clear();
+}
+
+bool Converter::Read(const std::string& path) {
+    Clear();
+    gF = path;
+    std::string bytes, detail;
+    FileIO::ReadError error = FileIO::ReadWholeFile(path, bytes, detail);
+    if (error != FileIO::ReadError::None) {
+        Message::DialogStopShow("ファイルを開くことができません。",
+                                FileIO::ReadErrorText(error, detail));
+        return false;
+    }
+    return ReadBytes(std::move(bytes));
+}
+
+bool Converter::ReadBytes(std::string bytes) {
+    if (gB || gMThd) Clear();
+    const bool isSMF = bytes.compare(0, 4, "MThd") == 0 && bytes.size() >= 4;
+    const bool isSLG = bytes.size() >= 9 && bytes.compare(0, 9, "%MIDIFILE") == 0;
+    if (!isSMF && !isSLG) {
+        Message::DialogStopShow("このファイルはSMF或いはSLGではありません。");
+        return false;
+    }
+    gB = std::make_shared<ByteReader>(std::move(bytes));
+    gProgress = 0;
+    gProgressCanceled = false;
+    Message::CurrentSink().ProgressShow("Kadenzo:読込中", 0, 0, "");
+    return ReadThread();
+}
+
+bool Converter::ReadThread() {
+    ByteReader& stream = *gB;
+    stream.SetPosition(0);
+    const bool isSMF = stream.Read(4) == "MThd";
+    bool ok;
+    if (!isSMF) {
+        // The document is read from the line after its identification line.
+        gT = gB;
+        gB.reset();
+        Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(gT->Length()),
+                                                    "SLGファイルを読込中");
+        ok = ReadSLG(*gT);
+    } else {
+        Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(stream.Length()),
+                                                    "SMFファイルを読込中");
+        ok = ReadSMF(stream);
+    }
+    gProgressCanceled = true;
+    if (!ok) {
+        Clear();
+        return false;
+    }
+    SortEventsByKey(gSortOrder, gEvents);
+    return true;
+}
+
+bool Converter::ReadSLG(ByteReader& /*stream*/) {
+    Message::DialogStopShow("SLGファイルの読込にはまだ対応していません。処理を中止します。");
+    return false;
+}
+
+bool Converter::Prepare(const WriteOptions& options) {
+    SortOrder.clear();
+    Events.clear();
+    MTrk.clear();
+    XFrk.clear();
+    MThd.reset();
+    if (!gMThd) return false;
+
+    SortOrder = gSortOrder;
+    Events = gEvents;
+    const bool format0 = options.format == 0;
+    const bool format1 = options.format == 1;
+
+    if (options.xfsm && format1) XFAppendSM();
+    if (options.lyric) {
+        if (format1) {
+            XFAppendLyric();
+        } else if (format0) {
+            XFAppend0Lyric();
+            SortWorkingCopies();
+        }
+    }
+    if (format0) {
+        if (gMThd->Format != 0) {
+            EraseEndOfTrack();
+            ChangeTo0();
+        } else {
+            KeepTrack();
+        }
+        if (options.xfsm) XFReplaceSM();
+    } else {
+        if (options.reConstruct) {
+            EraseEndOfTrack();
+            ChangeTo1();
+        } else {
+            KeepTrack();
+        }
+        if (options.xfsm || options.lyric) {
+            for (TrackPtr& track : XFrk) {
+                track->TrackNumber = static_cast<int32_t>(MTrk.size());
+                MTrk.push_back(track);
+            }
+        }
+    }
+    MThd->NumOfTracks = static_cast<int32_t>(MTrk.size());
+    return true;
+}
+
+bool Converter::Write(const WriteOptions& options, const std::string& outputPath) {
+    if (!Prepare(options)) return false;
+    return options.fileType == WriteOptions::FileType::SMF ? WriteSMF(outputPath)
+                                                           : WriteSLG(outputPath);
+}
+
+void Converter::SortWorkingCopies() {
+    SortEventsByKey(SortOrder, Events);
+}
+
+// The XF conversions of style messages and karaoke lyrics come with the XF support.
+void Converter::XFAppendSM() {}
+void Converter::XFReplaceSM() {}
+void Converter::XFAppendLyric() {}
+void Converter::XFAppend0Lyric() {}

@@ -1,0 +1,386 @@
+#include "model/Events.h"
+
+#include "model/MusicalTime.h"
+#include "model/MyGlobal.h"
+#include "model/Utility.h"
+#include "platform/ByteStream.h"
+#include "platform/Platform.h"
+#include "xf/MakerYamaha.h"
+
+using namespace MyGlobal;
+
+// ---------------------------------------------------------------- EventType
+
+std::string EventType::MakeSLGString() const {
+    std::string out;
+    AppendSLG(out, {TimeString, {}});
+    return out;
+}
+
+void EventType::MakeTimeString() {
+    TimeString.clear();
+    BeatFrame frame;
+    if (TrackNumber == 0 || gBeatMap.empty()) {
+        // The first track is numbered while its map is still being read: the current entry.
+        frame = gBeat ? gBeat->Frame() : MusicalTime::DefaultFrame();
+        MusicalTime::AppendTickText(TimeString, frame, Time);
+    } else {
+        frame = MusicalTime::AppendCompleteMapText(TimeString, MusicalTime::SongFrames(),
+                                                   MusicalTime::DefaultFrame(), Time);
+    }
+    Numbered(frame);
+}
+
+void EventType::MakeTimeReal() {
+    BeatFrame frame;
+    if (TrackNumber == 0 || gBeatMap.empty()) {
+        frame = gBeat ? gBeat->Frame() : MusicalTime::DefaultFrame();
+    } else {
+        double m, b, t;
+        MusicalTime::ParseTimeString(TimeString, m, b, t);
+        frame =
+            MusicalTime::EntryForMeasure(MusicalTime::SongFrames(), MusicalTime::DefaultFrame(), m);
+    }
+    Time = MusicalTime::TextToTick(frame, TimeString);
+    Numbered(frame);
+}
+
+void EventType::SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial) {
+    TrackNumber = track;
+    Channel = channel;
+    SortOrder = serial;
+    Time = time;
+    MakeTimeString();
+}
+
+void EventType::SetProperty(int32_t track, int32_t channel, const std::string& timeString,
+                            int32_t serial) {
+    TrackNumber = track;
+    Channel = channel;
+    SortOrder = serial;
+    TimeString = timeString;
+    MakeTimeReal();
+}
+
+void EventType::SetProperty(int32_t track, int32_t channel, int32_t time,
+                            const std::string& timeString, int32_t serial) {
+    TrackNumber = track;
+    Channel = channel;
+    SortOrder = serial;
+    Time = time;
+    TimeString = timeString;
+}
+
+SortKey EventType::MakeSortOrder() const {
+    return SortKey::Make(Time, TrackNumber, SortOrder, Channel);
+}
+
+ChunkMTrk* EventType::OwnChunk() const {
+    if (TrackNumber >= 0)
+        return static_cast<size_t>(TrackNumber) < gMTrk.size() ? gMTrk[TrackNumber].get() : nullptr;
+    if (TrackNumber == -1) return gXFIH.get();
+    if (TrackNumber == -2) return gXFKM.get();
+    return nullptr;
+}
+
+void EventType::AppendTimeField(std::string& out, std::string_view time) {
+    out.append(time);
+    out.append(gSeparator);
+}
+
+// Length-prefixed bytes shared by meta and system-exclusive events. A length that cannot be a
+// real one (from an overlong quantity) takes the rest of the data, so that the track reader
+// meets the end of the file and stops there.
+static std::string ReadLengthAndData(ByteReader& stream) {
+    int32_t length = Utility::ReadVariableLength(stream);
+    if (length < 0) {
+        stream.Skip(static_cast<int64_t>(stream.Length()));
+        return {};
+    }
+    return stream.Read(length);
+}
+
+static void WriteDelta(ByteWriter& stream, int32_t time, int32_t previousTime) {
+    Utility::SaveVariableLength(stream,
+                                static_cast<int32_t>(int64_t(time) - int64_t(previousTime)));
+}
+
+// ---------------------------------------------------------------- channel messages
+
+void EventMidi::WriteStatus(ByteWriter& stream, int32_t previousTime) const {
+    WriteDelta(stream, Time, previousTime);
+    stream.WriteUInt8(static_cast<uint8_t>(Type1 + Channel));
+}
+
+void EventNote::ReadSMF(ByteReader& stream) {
+    Note = stream.ReadUInt8();
+    Velocity = stream.ReadUInt8();
+}
+
+void EventNote::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(Note);
+    stream.WriteUInt8(Velocity);
+}
+
+// A note-off gives the oldest open note of its pitch and channel its length.
+static void EndOpenNote(const EventNote& off) {
+    EventNoteOn* on = gNoteOn.TakeOldest(off.Channel, off.Note);
+    if (!on) return;
+    on->Duration = static_cast<int32_t>(int64_t(off.Time) - int64_t(on->Time));
+    on->DurationString = MusicalTime::DurationText(on->Duration, on->DurationBeatReso);
+}
+
+EventNoteOn::EventNoteOn() {
+    Type1 = 0x90;
+}
+
+void EventNoteOn::ReadSMF(ByteReader& stream) {
+    EventNote::ReadSMF(stream);
+    if (Velocity == 0)
+        EndOpenNote(*this);
+    else
+        gNoteOn.Append(this, Channel, Note);
+}
+
+EventNoteOff::EventNoteOff() {
+    Type1 = 0x80;
+}
+
+void EventNoteOff::ReadSMF(ByteReader& stream) {
+    EventNote::ReadSMF(stream);
+    EndOpenNote(*this);
+}
+
+EventPoly::EventPoly() {
+    Type1 = 0xA0;
+}
+void EventPoly::ReadSMF(ByteReader& stream) {
+    Note = stream.ReadUInt8();
+    Pressure = stream.ReadUInt8();
+}
+void EventPoly::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(static_cast<uint8_t>(Note));
+    stream.WriteUInt8(static_cast<uint8_t>(Pressure));
+}
+
+EventCont::EventCont() {
+    Type1 = 0xB0;
+}
+void EventCont::ReadSMF(ByteReader& stream) {
+    ControlNo = stream.ReadUInt8();
+    Data = stream.ReadUInt8();
+}
+void EventCont::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(static_cast<uint8_t>(ControlNo));
+    stream.WriteUInt8(static_cast<uint8_t>(Data));
+}
+
+EventProg::EventProg() {
+    Type1 = 0xC0;
+}
+void EventProg::ReadSMF(ByteReader& stream) {
+    ProgNo = stream.ReadUInt8();
+}
+void EventProg::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(static_cast<uint8_t>(ProgNo));
+}
+
+EventMono::EventMono() {
+    Type1 = 0xD0;
+}
+void EventMono::ReadSMF(ByteReader& stream) {
+    Pressure = stream.ReadUInt8();
+}
+void EventMono::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(static_cast<uint8_t>(Pressure));
+}
+
+EventPitch::EventPitch() {
+    Type1 = 0xE0;
+}
+void EventPitch::ReadSMF(ByteReader& stream) {
+    LSB = stream.ReadUInt8();
+    MSB = stream.ReadUInt8();
+}
+void EventPitch::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteStatus(stream, previousTime);
+    stream.WriteUInt8(LSB);
+    stream.WriteUInt8(MSB);
+}
+
+// ---------------------------------------------------------------- meta events
+
+EventMeta::EventMeta() {
+    Type1 = 0xFF;
+}
+
+void EventMeta::ReadSMF(ByteReader& stream) {
+    SetData(ReadLengthAndData(stream));
+}
+
+void EventMeta::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteDelta(stream, Time, previousTime);
+    stream.WriteUInt8(Type1);
+    stream.WriteUInt8(Type2);
+    // The length written is the number of bytes that follow, so the file stays well framed.
+    Utility::SaveVariableLength(stream, static_cast<int32_t>(Data.size()));
+    stream.Write(Data);
+}
+
+void EventMeta::XFSetText(const std::string& text) {
+    SetData(text);
+}
+
+EventMetaText::EventMetaText() {
+    Type2 = 0x01;
+    KeyWord = "@TXT";
+}
+EventMetaCopyright::EventMetaCopyright() {
+    Type2 = 0x02;
+    KeyWord = "@COPYRIGHT";
+}
+EventMetaSeqName::EventMetaSeqName() {
+    Type2 = 0x03;
+    KeyWord = "@SEQ_NAME";
+}
+EventMetaSeqName::EventMetaSeqName(const std::string& name) : EventMetaSeqName() {
+    SetData(name);
+}
+void EventMetaSeqName::ReadSMF(ByteReader& stream) {
+    EventMeta::ReadSMF(stream);
+    SetTrackName();
+}
+void EventMetaSeqName::SetTrackName() {
+    ChunkMTrk* chunk = OwnChunk();
+    if (chunk && chunk->SeqName.empty()) chunk->SeqName = Data;
+}
+EventMetaInstrument::EventMetaInstrument() {
+    Type2 = 0x04;
+    KeyWord = "@INSTRUMENT";
+}
+EventMetaLyric::EventMetaLyric() {
+    Type2 = 0x05;
+    KeyWord = "@LYRIC";
+}
+EventMetaMarker::EventMetaMarker() {
+    Type2 = 0x06;
+    KeyWord = "@MARKER";
+}
+EventMetaCue::EventMetaCue() {
+    Type2 = 0x07;
+    KeyWord = "@CUE";
+}
+
+EventMetaSeqNo::EventMetaSeqNo() {
+    Type2 = 0x00;
+}
+
+EventMetaChPrefix::EventMetaChPrefix() {
+    Type2 = 0x20;
+}
+void EventMetaChPrefix::ReadSMF(ByteReader& stream) {
+    EventMeta::ReadSMF(stream);
+    Channel = Byte(1);
+    if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = Channel;
+}
+
+EventMetaMidiPort::EventMetaMidiPort() {
+    Type2 = 0x21;
+}
+EventMetaEnd::EventMetaEnd() {
+    Type2 = 0x2F;
+}
+EventMetaTempo::EventMetaTempo() {
+    Type2 = 0x51;
+}
+EventMetaSMPTE::EventMetaSMPTE() {
+    Type2 = 0x54;
+}
+
+EventMetaBeat::EventMetaBeat() {
+    Type2 = 0x58;
+}
+
+EventMetaBeat::EventMetaBeat(bool /*flag*/) {
+    // The default 4/4 entry: it stands for the map before its first entry and is never in it.
+    Type1 = 0;
+    Time = 0;
+    Measure = 1;
+    MeasureReso = Utility::ToInt32(4.0 * gTimeBase);
+    BeatReso = gTimeBase;
+    NextTime = 0;
+    NextMeasure = 0;
+}
+
+void EventMetaBeat::ReadSMF(ByteReader& stream) {
+    EventMeta::ReadSMF(stream);
+    SetBeat();
+}
+
+void EventMetaBeat::SetBeat() {
+    MusicalTime::Resolutions(Byte(1), Byte(2), BeatReso, MeasureReso);
+    if (gBeatMap.empty()) {
+        Measure = 1;
+    } else {
+        // The entry before this one is the one in effect up to here.
+        EventMetaBeat& prev = *gBeatMap.back();
+        int64_t q =
+            prev.MeasureReso != 0 ? (int64_t(Time) - int64_t(prev.Time)) / prev.MeasureReso : 0;
+        Measure = static_cast<int32_t>(prev.Measure + q);
+        prev.NextTime = Time;
+        prev.NextMeasure = Measure;
+    }
+    NextTime = 0;
+    NextMeasure = 0;
+    gBeatMap.push_back(std::static_pointer_cast<EventMetaBeat>(shared_from_this()));
+    gBeatNumber = static_cast<int32_t>(gBeatMap.size()) - 1;
+}
+
+EventMetaKey::EventMetaKey() {
+    Type2 = 0x59;
+}
+
+EventMetaSeqSpec::EventMetaSeqSpec() {
+    Type2 = 0x7F;
+    KeyWord = "@SEQ_SPEC";
+}
+void EventMetaSeqSpec::ReadSMF(ByteReader& stream) {
+    EventMeta::ReadSMF(stream);
+    Maker_YAMAHA::XFFindVersionID(Data);
+}
+bool EventMetaSeqSpec::XFExportSM(int32_t& kind, std::string& text) const {
+    return Maker_YAMAHA::XFExportSM(kind, text, Data);
+}
+
+EventMetaUnknown::EventMetaUnknown(uint8_t type) {
+    Type2 = type;
+    KeyWord = "@META " + Utility::IntText(type);
+}
+
+// ---------------------------------------------------------------- system exclusive
+
+void EventSysEx::ReadSMF(ByteReader& stream) {
+    Data = ReadLengthAndData(stream);
+    Length = static_cast<int32_t>(Data.size());
+}
+
+void EventSysEx::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
+    WriteDelta(stream, Time, previousTime);
+    stream.WriteUInt8(Type1);
+    Utility::SaveVariableLength(stream, static_cast<int32_t>(Data.size()));
+    stream.Write(Data);
+}
+
+EventF0::EventF0() {
+    Type1 = 0xF0;
+    KeyWord = "@F0";
+}
+EventF7::EventF7() {
+    Type1 = 0xF7;
+    KeyWord = "@F7";
+}

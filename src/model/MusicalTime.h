@@ -1,0 +1,59 @@
+// Musical time: ticks <-> "measure|beat|tick" through the beat map, note durations as
+// "beats|ticks", and the beat-map protocol the readers run at each track start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Events.h"
+
+namespace MusicalTime {
+
+// The default 4/4 entry for the current time base: tick 0, measure 1.
+BeatFrame DefaultFrame();
+
+// Beat and measure lengths of a time signature nn/2^dd at the current time base.
+void Resolutions(uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso);
+
+// "001|1|000": measure and tick at least three digits, a minus sign before the padding.
+void AppendTimeString(std::string& out, int64_t measure, int64_t beat, int64_t tick);
+std::string TimeText(int64_t measure, int64_t beat, int64_t tick);
+
+// Tick to text with one entry (measure from the entry, no map lookup).
+void AppendTickText(std::string& out, const BeatFrame& frame, int32_t tick);
+
+// Text to tick with one entry.
+int32_t TextToTick(const BeatFrame& frame, std::string_view text);
+
+// Splits a time text into measure, beat and tick; missing parts read as 0.
+void ParseTimeString(std::string_view text, double& measure, double& beat, double& tick);
+
+// Numbering of a tick through a complete map (any track but the first): the text, and the
+// entry whose beat length counts a note's duration when the text is read back.
+// An empty map numbers with fallback.
+BeatFrame AppendCompleteMapText(std::string& out, const std::vector<BeatFrame>& map,
+                                const BeatFrame& fallback, int32_t tick);
+
+// The entry a complete map reads a time text with: the last entry whose measure is not greater
+// than the measure read (the first entry when there is none).
+BeatFrame EntryForMeasure(const std::vector<BeatFrame>& map, const BeatFrame& fallback,
+                          double measure);
+
+// "  1|000": beats right-aligned in three characters, ticks at least three digits.
+void AppendDurationText(std::string& out, int32_t ticks, int32_t beatReso);
+std::string DurationText(int32_t ticks, int32_t beatReso);
+int32_t DurationTicks(std::string_view text, int32_t beatReso);
+
+// Beat-map set-up at the start of a track or XF chunk being read. Track 0 starts from a new
+// default entry; any other chunk from the first entry of the map, or from the default entry
+// when the map is empty (a time signature is optional).
+void StartTrack(int32_t trackNumber);
+
+// The song's map as frames (one per entry of gBeatMap), kept up to date as entries are added.
+const std::vector<BeatFrame>& SongFrames();
+// Drops the frames kept for the song's map (after the map was emptied or replaced).
+void SongMapChanged();
+
+}  // namespace MusicalTime

@@ -1,0 +1,173 @@
+#include "FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace FileIO {
+
+ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail) {
+    bytes.clear();
+    detail.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](int err) {
+        detail = std::strerror(err);
+        if (err == ENOENT || err == ENOTDIR) return ReadError::NotFound;
+        if (err == EACCES || err == EPERM) return ReadError::NoPermission;
+        if (err == EISDIR) return ReadError::IsDirectory;
+        return ReadError::Other;
+    };
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(EISDIR);
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            bytes.clear();
+            return fail(err);
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadError::None;
+}
+
+std::string ReadErrorText(ReadError error, const std::string& detail) {
+    switch (error) {
+        case ReadError::None:
+            return {};
+        case ReadError::NotFound:
+            return "ファイルが見つかりません。";
+        case ReadError::NoPermission:
+            return "ファイルを読む権限がありません。";
+        case ReadError::IsDirectory:
+            return "フォルダはファイルとして読み込めません。";
+        case ReadError::Other:
+            break;
+    }
+    return detail;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string DisplayName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int64_t FileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace FileIO
+
+OutputFile::~OutputFile() {
+    Abandon();
+}
+
+bool OutputFile::Open(const std::string& path) {
+    Abandon();
+    failed_ = false;
+    path_ = path;
+    if (path == "-") {
+        toStdout_ = true;
+        fd_ = STDOUT_FILENO;
+        return true;
+    }
+    toStdout_ = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        failed_ = true;
+        return false;
+    }
+    std::string dir = ".";
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    tempPath_ = dir + "/.kadenzo-XXXXXX";
+    fd_ = ::mkstemp(tempPath_.data());
+    if (fd_ < 0) {
+        tempPath_.clear();
+        failed_ = true;
+        return false;
+    }
+    // mkstemp creates 0600; give the file the usual permissions under the umask.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    buffer_.reserve(1 << 16);
+    return true;
+}
+
+void OutputFile::Flush() {
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (left > 0 && !failed_) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void OutputFile::Write(std::string_view bytes) {
+    if (fd_ < 0 || failed_) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= (1 << 16)) Flush();
+}
+
+bool OutputFile::Commit() {
+    if (fd_ < 0) return false;
+    Flush();
+    if (toStdout_) {
+        fd_ = -1;
+        return !failed_;
+    }
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) failed_ = true;
+    if (failed_) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        return false;
+    }
+    tempPath_.clear();
+    return true;
+}
+
+void OutputFile::Abandon() {
+    if (fd_ >= 0 && !toStdout_) ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    buffer_.clear();
+}

@@ -1,0 +1,56 @@
+// Whole-file input and safe output: the output goes to a temporary file in the same folder and
+// replaces the chosen name only when every write and the close succeeded.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace FileIO {
+
+enum class ReadError { None, NotFound, NoPermission, IsDirectory, Other };
+
+// Reads the whole file into bytes. On failure gives the reason and a system text.
+ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail);
+
+// The user-facing explanation of a read failure.
+std::string ReadErrorText(ReadError error, const std::string& detail);
+
+// True when both names point at the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The last part of a path ("dir/song.mid" gives "song.mid").
+std::string DisplayName(const std::string& path);
+
+// Length of a file in bytes, -1 when it cannot be read.
+int64_t FileLength(const std::string& path);
+
+}  // namespace FileIO
+
+// Buffered output. "-" writes to standard output. Nothing lands under the chosen name unless
+// Commit() returns true.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Open(const std::string& path);
+    void Write(std::string_view bytes);
+    // Flushes, closes and moves the file into place; false when anything failed on the way.
+    bool Commit();
+    // Drops what was written; the chosen name is left as it was.
+    void Abandon();
+    bool Failed() const { return failed_; }
+
+private:
+    void Flush();
+
+    std::string path_;
+    std::string tempPath_;
+    int fd_ = -1;
+    bool toStdout_ = false;
+    bool failed_ = false;
+    std::string buffer_;
+};

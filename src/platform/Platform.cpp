@@ -1,0 +1,79 @@
+#include "Platform.h"
+
+#include <cstdio>
+
+namespace Message {
+namespace {
+
+class StderrSink : public Sink {
+public:
+    void Show(Kind kind, const std::string& message, const std::string& explanation) override {
+        std::string line = KindText(kind);
+        if (!line.empty()) line += ": ";
+        line += message;
+        if (!explanation.empty()) line += " " + explanation;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+};
+
+StderrSink gDefaultSink;
+Sink* gSink = &gDefaultSink;
+
+}  // namespace
+
+const char* KindText(Kind kind) {
+    switch (kind) {
+        case Kind::Stop:
+            return "中止";
+        case Kind::Caution:
+            return "警告";
+        case Kind::Note:
+            return "注意";
+        case Kind::Plain:
+            break;
+    }
+    return "";
+}
+
+void SetSink(Sink* sink) {
+    gSink = sink ? sink : &gDefaultSink;
+}
+Sink& CurrentSink() {
+    return *gSink;
+}
+
+void DialogStopShow(const std::string& message, const std::string& explanation) {
+    gSink->Show(Kind::Stop, message, explanation);
+}
+void DialogCautionShow(const std::string& message, const std::string& explanation) {
+    gSink->Show(Kind::Caution, message, explanation);
+}
+void DialogNoteShow(const std::string& message, const std::string& explanation) {
+    gSink->Show(Kind::Note, message, explanation);
+}
+void MsgBox(const std::string& text) {
+    gSink->Show(Kind::Plain, text, {});
+}
+
+ScopedSink::ScopedSink(Sink& sink) : previous_(gSink) {
+    gSink = &sink;
+}
+ScopedSink::~ScopedSink() {
+    gSink = previous_;
+}
+
+}  // namespace Message
+
+namespace Platform {
+
+YieldHook gYieldHook = nullptr;
+void SetYieldHook(YieldHook hook) {
+    gYieldHook = hook;
+}
+
+void SetMacFileCodes(const std::string&, const std::string&, const std::string&) {}
+FourCC GetMacCreator(const std::string&) {
+    return {0, 0, 0, 0};
+}
+
+}  // namespace Platform

@@ -1,0 +1,445 @@
+// The SLG line of every event class, and reading its values back from a line's fields.
+#include <cmath>
+
+#include "model/MusicalTime.h"
+#include "model/MyGlobal.h"
+#include "model/Utility.h"
+#include "platform/Platform.h"
+#include "slg/SlgText.h"
+#include "vocabulary/MusicNote.h"
+
+using namespace MyGlobal;
+using Utility::AppendFormatted;
+using Utility::AppendInt;
+
+namespace {
+
+// A value right-aligned in three characters, never cut.
+void AppendPad3(std::string& out, int64_t value) {
+    std::string digits;
+    AppendInt(digits, value);
+    AppendFormatted(out, digits, ' ', 3);
+}
+
+void AppendSeparator(std::string& out) {
+    out.append(gSeparator);
+}
+
+// Reads fields[i] as a whole number.
+int32_t Field(const std::vector<std::string>& fields, size_t i) {
+    return i < fields.size() ? Utility::ReadInt(fields[i]) : 0;
+}
+
+// The decimal text of 2 to the power n, exact for every byte value.
+std::string PowerOfTwo(unsigned n) {
+    std::string digits = "1";  // least significant digit first
+    for (unsigned i = 0; i < n; ++i) {
+        int carry = 0;
+        for (char& c : digits) {
+            int d = (c - '0') * 2 + carry;
+            c = static_cast<char>('0' + d % 10);
+            carry = d / 10;
+        }
+        if (carry) digits.push_back(static_cast<char>('0' + carry));
+    }
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+const char* const kSharpMajor[] = {"C Major", "G Major", "D Major",  "A Major",
+                                   "E Major", "B Major", "F# Major", "C# Major"};
+const char* const kSharpMinor[] = {"A Minor",  "E Minor",  "B Minor",  "F# Minor",
+                                   "C# Minor", "G# Minor", "D# Minor", "A# Minor"};
+const char* const kFlatMajor[] = {"C Major",  "F Major",  "Bb Major", "Eb Major",
+                                  "Ab Major", "Db Major", "Gb Major", "Cb Major"};
+const char* const kFlatMinor[] = {"A Minor", "D Minor",  "G Minor",  "C Minor",
+                                  "F Minor", "Bb Minor", "Gb Minor", "Cb Minor"};
+
+}  // namespace
+
+namespace SlgText {
+
+std::string KeyName(int8_t sf, uint8_t mi) {
+    int n = sf < 0 ? -sf : sf;
+    if (n > 7) return {};
+    if (sf >= 0) return mi == 0 ? kSharpMajor[n] : kSharpMinor[n];
+    return mi == 0 ? kFlatMajor[n] : kFlatMinor[n];
+}
+
+bool KeyFromName(std::string_view name, int8_t& sf, uint8_t& mi) {
+    for (int n = 0; n <= 7; ++n) {
+        const struct {
+            const char* text;
+            int sf;
+            int mi;
+        } candidates[] = {{kSharpMajor[n], n, 0},
+                          {kSharpMinor[n], n, 1},
+                          {kFlatMajor[n], -n, 0},
+                          {kFlatMinor[n], -n, 1}};
+        for (const auto& c : candidates) {
+            if (Utility::EqualsKeyword(name, c.text)) {
+                sf = static_cast<int8_t>(c.sf);
+                mi = static_cast<uint8_t>(c.mi);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string CommentText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+}  // namespace SlgText
+
+// ---------------------------------------------------------------- channel events
+
+void EventMidi::AppendChannelKeyword(std::string& out, int32_t channel, std::string_view keyword) {
+    std::string number;
+    AppendInt(number, int64_t(channel) + 1);
+    AppendFormatted(out, number, ' ', 2);
+    out.push_back(':');
+    out.append(keyword);
+}
+
+std::string EventNoteOn::MakeSLGString() const {
+    std::string out;
+    AppendSLG(out, {TimeString, DurationString});
+    return out;
+}
+
+std::string EventNoteOn::MakeBrowserString() const {
+    return MakeSLGString();
+}
+
+void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (Velocity == 0) return;
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, MusicNote::GetNoteName(Note));
+    AppendSeparator(out);
+    AppendPad3(out, Velocity);
+    AppendSeparator(out);
+    out.append(times.duration);
+}
+
+void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
+    Note = MusicNote::GetNoteNumber(fields.size() > 1 ? fields[1] : std::string());
+    if (fields.size() < 4) {
+        Message::DialogCautionShow("ベロシティー又はデュレーション値がありません。");
+        return;
+    }
+    Velocity = static_cast<uint8_t>(Field(fields, 2));
+    DurationString = fields[3];
+    MakeNoteOff();
+}
+
+void EventNoteOn::MakeNoteOff() {
+    Duration = MusicalTime::DurationTicks(DurationString, DurationBeatReso);
+    auto off = std::make_shared<EventNoteOn>();
+    off->SetProperty(TrackNumber, Channel, static_cast<int32_t>(int64_t(Time) + int64_t(Duration)),
+                     std::string(), SortOrder);
+    off->Note = Note;
+    off->Velocity = 0;
+    gSortOrder.push_back(off->MakeSortOrder());
+    gEvents.push_back(off);
+    if (ChunkMTrk* chunk = OwnChunk()) chunk->Events.push_back(off);
+}
+
+void EventPoly::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, "POLY");
+    AppendSeparator(out);
+    AppendPad3(out, Note);
+    AppendSeparator(out);
+    AppendPad3(out, Pressure);
+}
+
+void EventPoly::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 4) {
+        Message::DialogCautionShow("ノートナンバーかプレッシャー値がありません。読み飛ばします。");
+        return;
+    }
+    Note = Field(fields, 2);
+    Pressure = Field(fields, 3);
+}
+
+std::string EventCont::WriteSLGComment() const {
+    if (Parametor::pNoComment || ControlNo < 0 ||
+        static_cast<size_t>(ControlNo) >= ControlFunction.size())
+        return {};
+    std::string comment = gSeparator + ";" + ControlFunction[ControlNo];
+    if (ControlNo == 100) comment.append(RPNSuffix(Data));
+    return comment;
+}
+
+void EventCont::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, "CONT");
+    AppendSeparator(out);
+    AppendPad3(out, ControlNo);
+    AppendSeparator(out);
+    AppendPad3(out, Data);
+    out.append(WriteSLGComment());
+}
+
+void EventCont::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 4) {
+        Message::DialogCautionShow("コントロールナンバーかデータ値がありません。");
+        return;
+    }
+    ControlNo = Field(fields, 2);
+    Data = Field(fields, 3);
+}
+
+std::string EventProg::WriteSLGComment() const {
+    if (Parametor::pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
+        return {};
+    return gSeparator + ";" + InstrumentName[ProgNo];
+}
+
+void EventProg::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, "PROG");
+    AppendSeparator(out);
+    AppendPad3(out, ProgNo);
+    out.append(WriteSLGComment());
+}
+
+void EventProg::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("プログラム番号がありません。");
+        return;
+    }
+    ProgNo = Field(fields, 2);
+}
+
+void EventMono::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, "MONO");
+    AppendSeparator(out);
+    AppendPad3(out, Pressure);
+}
+
+void EventMono::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("プレッシャー値がありません。");
+        return;
+    }
+    Pressure = Field(fields, 2);
+}
+
+void EventPitch::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    AppendChannelKeyword(out, Channel, "~");
+    AppendSeparator(out);
+    int bend = (LSB & 127) + (MSB & 127) * 128 - 8192;
+    AppendFormatted(out, Utility::IntText(bend), ' ', 5);
+}
+
+void EventPitch::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("ベンド値がありません。");
+        return;
+    }
+    int64_t h = int64_t(Field(fields, 2)) + 8192;
+    LSB = static_cast<uint8_t>(h & 127);
+    MSB = static_cast<uint8_t>((h >> 7) & 127);
+}
+
+// ---------------------------------------------------------------- meta events
+
+bool EventText::NeedsRawLine() const {
+    return Data.find_first_of("\t\r\n\"") != std::string::npos;
+}
+
+void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (NeedsRawLine()) {
+        // Written as raw bytes so that every byte reads back unchanged.
+        AppendSysExText(out, times.time, "@META " + Utility::IntText(Type2), Data, false);
+        return;
+    }
+    AppendTimeField(out, times.time);
+    out.append(KeyWord);
+    AppendSeparator(out);
+    out.push_back('"');
+    out.append(Data);
+    out.push_back('"');
+}
+
+std::string EventText::MakeBrowserString() const {
+    if (!NeedsRawLine()) return MakeSLGString();
+    std::string out;
+    AppendSysExText(out, TimeString, "@META " + Utility::IntText(Type2), Data, true);
+    return out;
+}
+
+void EventText::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("データがありません。");
+        return;
+    }
+    const std::string& value = fields[2];
+    size_t first = value.find('"');
+    size_t second = first == std::string::npos ? first : value.find('"', first + 1);
+    if (second != std::string::npos)
+        SetData(value.substr(first + 1, second - first - 1));
+    else
+        SetData(value);
+}
+
+void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields) {
+    size_t before = Data.size();
+    EventText::ReadSLG(fields);
+    if (fields.size() >= 3 || Data.size() != before) SetTrackName();
+}
+
+void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@SEQ_NO");
+    AppendSeparator(out);
+    AppendInt(out, Byte(1) * 256 + Byte(2));
+}
+
+void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("シーケンスナンバーがありません。");
+        return;
+    }
+    int64_t n = Field(fields, 2);
+    SetData({static_cast<char>(static_cast<uint8_t>(n / 256)),
+             static_cast<char>(static_cast<uint8_t>(n % 256))});
+}
+
+void EventMetaChPrefix::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@CH_PREFIX");
+    AppendSeparator(out);
+    AppendInt(out, Byte(1));
+}
+
+void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("チャンネルプリフィックス値がありません。");
+        return;
+    }
+    int32_t c = Field(fields, 2);
+    Channel = c;
+    SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(c))));
+    if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = c;
+}
+
+void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@MIDI_PORT");
+    AppendSeparator(out);
+    AppendInt(out, Byte(1));
+}
+
+void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("ポート番号がありません。");
+        return;
+    }
+    SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(Field(fields, 2)))));
+}
+
+void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (Parametor::pAppendTimeToEnd) AppendTimeField(out, times.time);
+    out.append("@END");
+}
+
+void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@TEMPO");
+    AppendSeparator(out);
+    // Whole beats per minute, rounded down; a tempo of 0 microseconds has none and reads 0.
+    int64_t micro = int64_t(Byte(1)) * 65536 + Byte(2) * 256 + Byte(3);
+    AppendInt(out, micro == 0 ? 0 : 60000000 / micro);
+}
+
+void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("テンポ値がありません。");
+        return;
+    }
+    double bpm = Utility::ReadNumber(fields[2]);
+    int64_t t = bpm == 0 ? 0 : Utility::ToInt32(60000000.0 / bpm);
+    SetData({static_cast<char>(static_cast<uint8_t>(t / 65536)),
+             static_cast<char>(static_cast<uint8_t>((t / 256) % 256)),
+             static_cast<char>(static_cast<uint8_t>(t % 256))});
+}
+
+void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@SMPTE");
+    AppendSeparator(out);
+    for (size_t i = 1; i <= 5; ++i) {
+        if (i > 1) out.push_back(' ');
+        AppendInt(out, Byte(i));
+    }
+}
+
+void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("SMTP値がありません。");
+        return;
+    }
+    std::vector<std::string> parts = Utility::Split(fields[2], ' ');
+    std::string bytes;
+    for (size_t i = 0; i < 5; ++i)
+        bytes.push_back(static_cast<char>(
+            static_cast<uint8_t>(i < parts.size() ? Utility::ReadInt(parts[i]) : 0)));
+    SetData(bytes);
+}
+
+void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@BEAT");
+    AppendSeparator(out);
+    AppendInt(out, Byte(1));
+    out.push_back('/');
+    out.append(PowerOfTwo(Byte(2)));
+}
+
+void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("値がありません。");
+        return;
+    }
+    const std::string& value = fields[2];
+    size_t slash = value.find('/');
+    int32_t nn = Utility::ReadInt(value.substr(0, slash));
+    double d = slash == std::string::npos ? 0 : Utility::ReadNumber(value.substr(slash + 1));
+    // A denominator of 0 or below has no logarithm: it reads as a whole note.
+    int32_t dd = d > 0 ? Utility::ToInt32(std::round(std::log2(d))) : 0;
+    int32_t cc = Utility::ToInt32(std::ldexp(96.0, -std::clamp(dd, -64, 64)));
+    SetData({static_cast<char>(static_cast<uint8_t>(nn)),
+             static_cast<char>(static_cast<uint8_t>(dd)),
+             static_cast<char>(static_cast<uint8_t>(cc)), 8});
+    SetBeat();
+}
+
+void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendTimeField(out, times.time);
+    out.append("@KEY");
+    AppendSeparator(out);
+    out.append(SlgText::KeyName(static_cast<int8_t>(Byte(1)), Byte(2)));
+}
+
+void EventMetaKey::ReadSLG(std::vector<std::string>& fields) {
+    if (fields.size() < 3) {
+        Message::DialogCautionShow("データ値がありません。");
+        return;
+    }
+    int8_t sf = 0;
+    uint8_t mi = 0;
+    if (!SlgText::KeyFromName(fields[2], sf, mi)) {
+        Message::DialogCautionShow("調の名前が不明です。C Majorとして変換します。");
+        sf = 0;
+        mi = 0;
+    }
+    SetData({static_cast<char>(sf), static_cast<char>(mi)});
+}

@@ -1,0 +1,22 @@
+// Helpers shared by the SLG line texts and the SLG writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace SlgText {
+
+// The key name of sf sharps (flats when negative) in major (mi 0) or minor; empty beyond 7.
+std::string KeyName(int8_t sf, uint8_t mi);
+// The sf and mi of one of the 30 key names (letter case ignored).
+bool KeyFromName(std::string_view name, int8_t& sf, uint8_t& mi);
+
+// A comment field never holds a tab or a line end: each becomes one blank.
+std::string CommentText(std::string_view text);
+
+// The comment naming the maker or universal message of system-exclusive or
+// sequencer-specific data, without its separator and ";"; false when there is none.
+bool SysExCommentName(const std::string& data, std::string& name);
+
+}  // namespace SlgText

@@ -1,0 +1,176 @@
+#include "slg/SlgWriter.h"
+
+#include "model/Converter.h"
+#include "model/MusicalTime.h"
+#include "model/MyGlobal.h"
+#include "model/Utility.h"
+#include "platform/FileIO.h"
+#include "platform/Platform.h"
+#include "slg/SlgText.h"
+
+using namespace MyGlobal;
+
+namespace {
+
+const char kRule[] = ";======================================";
+
+void Line(std::string& out, std::string_view text) {
+    out.append(text);
+    out.push_back('\n');
+}
+
+bool IsTimeSignature(const EventType& e) {
+    return e.Type1 == 0xFF && e.Type2 == 0x58;
+}
+
+}  // namespace
+
+SlgTimeContext::SlgTimeContext() : current_(MusicalTime::DefaultFrame()), fallback_(current_) {}
+
+void SlgTimeContext::BeginSection(bool first) {
+    building_ = first;
+    if (first) {
+        map_.clear();
+        current_ = fallback_;
+    }
+}
+
+void SlgTimeContext::Times(const EventType& e, std::string& time, std::string& duration) {
+    time.clear();
+    duration.clear();
+    BeatFrame frame;
+    if (building_) {
+        frame = current_;
+        MusicalTime::AppendTickText(time, frame, e.Time);
+        if (IsTimeSignature(e)) {
+            // Reading this line adds an entry to the map, as the reader's SetBeat does.
+            const auto& beat = static_cast<const EventMeta&>(e);
+            BeatFrame entry;
+            entry.Time = e.Time;
+            MusicalTime::Resolutions(beat.Byte(1), beat.Byte(2), entry.BeatReso, entry.MeasureReso);
+            if (map_.empty()) {
+                entry.Measure = 1;
+            } else {
+                const BeatFrame& prev = map_.back();
+                int64_t q = prev.MeasureReso != 0
+                                ? (int64_t(e.Time) - int64_t(prev.Time)) / prev.MeasureReso
+                                : 0;
+                entry.Measure = static_cast<int32_t>(prev.Measure + q);
+            }
+            map_.push_back(entry);
+            current_ = entry;
+        }
+    } else {
+        frame = MusicalTime::AppendCompleteMapText(time, map_, fallback_, e.Time);
+    }
+    if (e.Type1 == 0x90) {
+        const auto& note = static_cast<const EventNoteOn&>(e);
+        // A note that never met its note-off keeps its empty length.
+        if (!note.DurationString.empty())
+            MusicalTime::AppendDurationText(duration, note.Duration, frame.BeatReso);
+    }
+}
+
+void ChunkMThd::WriteSLG(std::string& out) const {
+    if (Length > 6)
+        Message::DialogCautionShow("ヘッダーの長さが標準と異なります。",
+                                   "出力されたファイルは不完全な場合があります。");
+    Line(out, "%MIDIFILE");
+    Line(out, ";Converted by Kadenzo");
+    Line(out, kRule);
+    Line(out, "@MThd");
+    out.append("@FORMAT");
+    out.append(gSeparator);
+    Utility::AppendInt(out, Format);
+    if (!Parametor::pNoComment) {
+        out.append(gSeparator);
+        out.append(";Number of Tracks ");
+        Utility::AppendInt(out, NumOfTracks);
+    }
+    out.push_back('\n');
+    out.append("@TIMEBASE");
+    out.append(gSeparator);
+    Utility::AppendInt(out, gTimeBase);
+    out.push_back('\n');
+    Line(out, "@END");
+}
+
+void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context) {
+    Line(out, kRule);
+    out.push_back('@');
+    out.append(track.Type);
+    out.push_back(' ');
+    if (track.Type == "MTrk") {
+        out.append(gSeparator);
+        Utility::AppendInt(out, int64_t(track.TrackNumber) + 1);
+    }
+    if (!Parametor::pNoComment && !track.SeqName.empty()) {
+        out.append(gSeparator);
+        out.push_back(';');
+        out.append(SlgText::CommentText(track.SeqName));
+    }
+    out.push_back('\n');
+    std::string time, duration;
+    for (const EventPtr& e : track.Events) {
+        context.Times(*e, time, duration);
+        size_t before = out.size();
+        e->AppendSLG(out, {time, duration});
+        if (out.size() != before) out.push_back('\n');
+        Platform::Yield();
+    }
+}
+
+namespace {
+
+// Builds the document piece by piece and hands each piece on once it has grown, so a long
+// song is never held twice in memory.
+template <class Flush>
+void BuildDocument(const Converter& conv, Flush flush) {
+    std::string out;
+    out.reserve(1 << 20);
+    if (conv.MThd) conv.MThd->WriteSLG(out);
+    SlgTimeContext context;
+    bool first = true;
+    auto section = [&](const ChunkMTrk& track) {
+        context.BeginSection(first);
+        first = false;
+        AppendTrackSection(out, track, context);
+        if (out.size() >= (1 << 20)) {
+            flush(out);
+            out.clear();
+        }
+        Platform::Yield();
+    };
+    for (const TrackPtr& track : conv.MTrk)
+        section(*track);
+    // The XF chunks come from the song itself and always follow the ordinary tracks.
+    if (gXFIH) section(*gXFIH);
+    if (gXFKM) section(*gXFKM);
+    flush(out);
+}
+
+}  // namespace
+
+std::string Converter::SLGText() const {
+    std::string text;
+    BuildDocument(*this, [&text](const std::string& piece) { text.append(piece); });
+    return text;
+}
+
+bool Converter::WriteSLG(const std::string& outputPath) {
+    static const char* kCannotWrite = "ファイルが書き込めません。";
+    static const char* kWhy = "他のプログラムで開いていることが考えられます。";
+    OutputFile file;
+    if (!file.Open(outputPath)) {
+        Message::DialogStopShow(kCannotWrite, kWhy);
+        return false;
+    }
+    BuildDocument(*this, [&file](const std::string& piece) { file.Write(piece); });
+    if (!file.Commit()) {
+        Message::DialogStopShow(kCannotWrite, kWhy);
+        return false;
+    }
+    if (!Parametor::pCreator.empty() && outputPath != "-")
+        Platform::SetMacFileCodes(outputPath, "TEXT", Parametor::pCreator);
+    return true;
+}

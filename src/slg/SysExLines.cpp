@@ -1,0 +1,152 @@
+// System-exclusive, sequencer-specific and unknown meta events as hexadecimal lines:
+// 15 bytes on the first line, 16 on each "$" continuation line, " @EE" at the end and a
+// comment naming the maker or universal message.
+#include "model/Events.h"
+#include "model/MyGlobal.h"
+#include "model/Utility.h"
+#include "platform/Platform.h"
+#include "slg/SlgText.h"
+#include "xf/MakerYamaha.h"
+
+using namespace MyGlobal;
+
+namespace SlgText {
+
+static bool LookUpUniversal(const std::unordered_map<std::string, std::string>& table,
+                            const std::string& data, std::string& name) {
+    if (data.size() >= 4) {
+        auto it = table.find(data.substr(2, 2));
+        if (it != table.end()) {
+            name = it->second;
+            return true;
+        }
+    }
+    if (data.size() >= 3) {
+        auto it = table.find(data.substr(2, 1));
+        if (it != table.end()) {
+            name = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SysExCommentName(const std::string& data, std::string& name) {
+    // Data without bytes has nothing to be named by.
+    if (data.empty()) return false;
+    const uint8_t first = static_cast<uint8_t>(data[0]);
+    if (first == 0x43) {
+        name = Maker_YAMAHA::YAMAHA(data);
+        return true;
+    }
+    if (first == 0x7E) return LookUpUniversal(EventType::NonRealTime, data, name);
+    if (first == 0x7F) return LookUpUniversal(EventType::RealTime, data, name);
+    auto it = EventType::MakerID.find(first);
+    name = it != EventType::MakerID.end() ? it->second : "Unknown";
+    return true;
+}
+
+}  // namespace SlgText
+
+void EventType::AppendSysExText(std::string& out, std::string_view time, std::string_view keyword,
+                                const std::string& data, bool oneLine) const {
+    AppendTimeField(out, time);
+    out.append(keyword);
+    for (size_t i = 1; i <= data.size(); ++i) {
+        if (oneLine || i % 16 != 0) {
+            out.push_back(' ');
+        } else {
+            out.push_back('\n');
+            out.append(gSeparator);
+            out.push_back('$');
+        }
+        Hex::AppendHexByte(out, static_cast<uint8_t>(data[i - 1]));
+        Platform::Yield();
+    }
+    out.append(" @EE");
+    if (Parametor::pNoComment || keyword.substr(0, 5) == "@META") return;
+    std::string name;
+    if (!SlgText::SysExCommentName(data, name)) return;
+    out.append(gSeparator);
+    out.push_back(';');
+    out.append(SlgText::CommentText(name));
+}
+
+std::string EventType::MakeSLGStringSysEx(int32_t /*length*/, const std::string& data) const {
+    std::string out;
+    AppendSysExText(out, TimeString, KeyWord, data, false);
+    return out;
+}
+
+std::string EventType::MakeBrowserStringSysEx(int32_t /*length*/, const std::string& data) const {
+    std::string out;
+    AppendSysExText(out, TimeString, KeyWord, data, true);
+    return out;
+}
+
+std::string EventType::ReadSLG2(const std::vector<std::string>& fields,
+                                const std::string& data) const {
+    std::string_view text = fields.size() > 1 ? std::string_view(fields[1]) : std::string_view();
+    std::string result;
+    auto dropWord = [](std::string_view& t) {
+        size_t blank = t.find(' ');
+        t = blank == std::string_view::npos ? std::string_view() : t.substr(blank + 1);
+        t = Utility::TrimBlanks(t);
+    };
+    if (!text.empty() && text.front() == '$') {
+        text = Utility::TrimBlanks(text.substr(1));
+        result = data;
+    } else {
+        size_t blank = text.find(' ');
+        bool meta = Utility::EqualsKeyword(text.substr(0, blank), "@META");
+        dropWord(text);
+        if (meta) dropWord(text);  // the meta type number
+    }
+    // Runs of blanks separate pieces like one blank; a last "@EE" closes the data.
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t blank = text.find(' ', start);
+        size_t end = blank == std::string_view::npos ? text.size() : blank;
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i + 1 == pieces.size() && Utility::EqualsKeyword(pieces[i], "@EE")) break;
+        result.push_back(static_cast<char>(static_cast<uint8_t>(Hex::ReadHex(pieces[i]))));
+        Platform::Yield();
+    }
+    return result;
+}
+
+void EventMetaSeqSpec::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendSysExText(out, times.time, KeyWord, Data, false);
+}
+std::string EventMetaSeqSpec::MakeBrowserString() const {
+    return MakeBrowserStringSysEx(Length, Data);
+}
+void EventMetaSeqSpec::ReadSLG(std::vector<std::string>& fields) {
+    SetData(ReadSLG2(fields, Data));
+    Maker_YAMAHA::XFFindVersionID(Data);
+}
+
+void EventMetaUnknown::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendSysExText(out, times.time, KeyWord, Data, false);
+}
+std::string EventMetaUnknown::MakeBrowserString() const {
+    return MakeBrowserStringSysEx(Length, Data);
+}
+void EventMetaUnknown::ReadSLG(std::vector<std::string>& fields) {
+    SetData(ReadSLG2(fields, Data));
+}
+
+void EventSysEx::AppendSLG(std::string& out, const LineTimes& times) const {
+    AppendSysExText(out, times.time, KeyWord, Data, false);
+}
+std::string EventSysEx::MakeBrowserString() const {
+    return MakeBrowserStringSysEx(Length, Data);
+}
+void EventSysEx::ReadSLG(std::vector<std::string>& fields) {
+    Data = ReadSLG2(fields, Data);
+    Length = static_cast<int32_t>(Data.size());
+}

@@ -1,0 +1,220 @@
+// Reading a Standard MIDI File into the song: chunks, event framing, running status and the
+// choice of class per status and meta type.
+#include "model/Converter.h"
+#include "model/MusicalTime.h"
+#include "model/MyGlobal.h"
+#include "model/Utility.h"
+#include "platform/ByteStream.h"
+#include "platform/Platform.h"
+
+using namespace MyGlobal;
+
+namespace {
+
+EventPtr MakeMetaEvent(uint8_t type) {
+    switch (type) {
+        case 0x00:
+            return std::make_shared<EventMetaSeqNo>();
+        case 0x01:
+            return std::make_shared<EventMetaText>();
+        case 0x02:
+            return std::make_shared<EventMetaCopyright>();
+        case 0x03:
+            return std::make_shared<EventMetaSeqName>();
+        case 0x04:
+            return std::make_shared<EventMetaInstrument>();
+        case 0x05:
+            return std::make_shared<EventMetaLyric>();
+        case 0x06:
+            return std::make_shared<EventMetaMarker>();
+        case 0x07:
+            return std::make_shared<EventMetaCue>();
+        case 0x20:
+            return std::make_shared<EventMetaChPrefix>();
+        case 0x21:
+            return std::make_shared<EventMetaMidiPort>();
+        case 0x2F:
+            return std::make_shared<EventMetaEnd>();
+        case 0x51:
+            return std::make_shared<EventMetaTempo>();
+        case 0x54:
+            return std::make_shared<EventMetaSMPTE>();
+        case 0x58:
+            return std::make_shared<EventMetaBeat>();
+        case 0x59:
+            return std::make_shared<EventMetaKey>();
+        case 0x7F:
+            return std::make_shared<EventMetaSeqSpec>();
+        default:
+            return std::make_shared<EventMetaUnknown>(type);
+    }
+}
+
+EventPtr MakeChannelEvent(uint8_t status) {
+    switch (status & 0xF0) {
+        case 0x80:
+            return std::make_shared<EventNoteOff>();
+        case 0x90:
+            return std::make_shared<EventNoteOn>();
+        case 0xA0:
+            return std::make_shared<EventPoly>();
+        case 0xB0:
+            return std::make_shared<EventCont>();
+        case 0xC0:
+            return std::make_shared<EventProg>();
+        case 0xD0:
+            return std::make_shared<EventMono>();
+        default:
+            return std::make_shared<EventPitch>();
+    }
+}
+
+}  // namespace
+
+bool ChunkMThd::ReadSMF(ByteReader& stream) {
+    IsSMFFile = true;
+    Length = stream.ReadInt32();
+    Format = stream.ReadInt16();
+    NumOfTracks = stream.ReadInt16();
+    SMPTE = stream.ReadUInt16();
+    if (SMPTE & 0x8000) {
+        Message::DialogNoteShow(
+            "時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。");
+    } else {
+        gTimeBase = SMPTE & 0x7FFF;
+    }
+    UnknownData = stream.Read(int64_t(Length) - 6);
+    return true;
+}
+
+bool ChunkMTrk::ReadSMF(ByteReader& stream) {
+    const int64_t length = stream.ReadInt32();
+    const int64_t bodyStart = static_cast<int64_t>(stream.Position());
+
+    MusicalTime::StartTrack(TrackNumber);
+
+    uint32_t time = 0;
+    int32_t serial = 0;
+    uint8_t running = 0;
+    for (;;) {
+        if (gProgressCanceled) return false;
+        gProgress = static_cast<int64_t>(stream.Position());
+        if (stream.AtEnd()) {
+            // Nothing left where an event must start: say so rather than report its zeros.
+            Message::DialogStopShow(
+                "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
+            return false;
+        }
+
+        uint32_t delta = static_cast<uint32_t>(Utility::ReadVariableLength(stream));
+        uint8_t status = stream.ReadUInt8();
+        if (status < 0x80) {
+            if (running < 0x80) {
+                Message::DialogStopShow("無効なランニングステータスです。処理を中止します。");
+                return false;
+            }
+            stream.SetPosition(stream.Position() - 1);
+            status = running;
+        }
+        time += delta;
+        const int32_t now = static_cast<int32_t>(time);
+
+        EventPtr event;
+        int32_t channel;
+        bool store = true;
+        if (status >= 0xF0) {
+            channel = Channel;
+            if (status == 0xF0) {
+                event = std::make_shared<EventF0>();
+            } else if (status == 0xF7) {
+                event = std::make_shared<EventF7>();
+            } else if (status == 0xFF) {
+                uint8_t type = stream.ReadUInt8();
+                if (type == 0x2F) break;
+                if (type == 0x58 && TrackNumber != 0) {
+                    // The beat map comes from the first track alone: a time signature elsewhere
+                    // is read and dropped.
+                    EventMeta dropped;
+                    dropped.EventMeta::ReadSMF(stream);
+                    store = false;
+                } else {
+                    event = MakeMetaEvent(type);
+                }
+            } else {
+                Message::DialogStopShow(
+                    "不明なステータスコードが見つかりました。処理を中止します。");
+                return false;
+            }
+        } else {
+            channel = status & 0x0F;
+            Channel = -1;  // a channel prefix holds only until the next channel message
+            event = MakeChannelEvent(status);
+        }
+
+        if (store) {
+            event->SetProperty(TrackNumber, channel, now, serial);
+            event->ReadSMF(stream);
+            gSortOrder.push_back(event->MakeSortOrder());
+            gEvents.push_back(event);
+            Events.push_back(std::move(event));
+            ++serial;
+        }
+
+        Platform::Yield();
+        if (stream.AtEnd()) {
+            Message::DialogStopShow(
+                "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
+            return false;
+        }
+        running = status < 0xF0 ? status : 0;
+    }
+
+    auto end = std::make_shared<EventMetaEnd>();
+    end->SetProperty(TrackNumber, Channel, static_cast<int32_t>(time), serial);
+    end->ReadSMF(stream);
+    Events.push_back(end);
+    gSortOrder.push_back(end->MakeSortOrder());
+    gEvents.push_back(end);
+
+    if (static_cast<int64_t>(stream.Position()) != bodyStart + length) {
+        Message::DialogCautionShow("ヘッダーに記録されたデータ長と実際のデータ長が異なります。",
+                                   "出力されたファイルは不完全な場合があります。トラック種別：" +
+                                       Type + "トラック番号：" + Utility::IntText(TrackNumber));
+    }
+    if (!gNoteOn.Empty())
+        Message::DialogCautionShow("ノートオフのないノートオンが見つかりました。");
+    gNoteOn.Clear();
+    return true;
+}
+
+bool Converter::ReadSMF(ByteReader& stream) {
+    gMThd = std::make_shared<ChunkMThd>();
+    gMThd->ReadSMF(stream);
+    for (;;) {
+        std::string id = stream.Read(4);
+        if (id == "MTrk" || id == "XFIH" || id == "XFKM") {
+            auto track = std::make_shared<ChunkMTrk>();
+            track->Type = id;
+            if (id == "XFIH") {
+                track->TrackNumber = -1;
+                gXFIH = track;
+            } else if (id == "XFKM") {
+                track->TrackNumber = -2;
+                gXFKM = track;
+            } else {
+                track->TrackNumber = static_cast<int32_t>(gMTrk.size());
+                gMTrk.push_back(track);
+            }
+            if (!track->ReadSMF(stream)) return false;
+        } else {
+            Message::DialogCautionShow("不明なチャンクが見つかりました。",
+                                       "このチャンクをスキップします。");
+            Message::MsgBox(id);
+            int64_t length = static_cast<uint32_t>(stream.ReadInt32());
+            // A length beyond the file (or read from a negative field) ends the file here.
+            stream.Skip(length);
+        }
+        Platform::Yield();
+        if (stream.AtEnd()) return true;
+    }
+}

@@ -1,0 +1,16 @@
+// Note names ("C3", "F#4", "Bb2") and which octave middle C is given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace MusicNote {
+
+// 0: middle C is C3; 1: middle C is C4.
+extern int32_t pCenterC;
+
+std::string GetNoteName(uint8_t note);
+uint8_t GetNoteNumber(std::string_view name);
+
+}  // namespace MusicNote

@@ -1,0 +1,25 @@
+#include "TestSupport.h"
+
+namespace {
+
+class SmokeTest : public test::SongTest {};
+
+TEST_F(SmokeTest, ReadsAndWritesSimpleSong) {
+    test::Track t0, t1;
+    t0.Meta(0, 0x03, "Conductor")
+        .Meta(0, 0x58, test::Bytes({4, 2, 24, 8}))
+        .Meta(0, 0x51, test::Bytes({0x07, 0xA1, 0x20}))
+        .End(1920);
+    t1.Meta(0, 0x03, "Piano").Raw(0, {0xC0, 0}).On(0, 0, 60).Off(480, 0, 60).End();
+    ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0, t1})));
+    EXPECT_TRUE(Messages().empty());
+    WriteOptions o;
+    o.fileType = WriteOptions::FileType::SLG;
+    ASSERT_TRUE(converter_.Prepare(o));
+    std::string slg = converter_.SLGText();
+    EXPECT_NE(slg.find("001|1|000\t 1:C3\t100\t  1|000"), std::string::npos) << slg;
+    ASSERT_TRUE(converter_.Prepare(WriteOptions{}));
+    EXPECT_EQ(converter_.SMFBytes(), test::Smf(1, 480, {t0, t1}));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Helpers for tests: SMF bytes written inline, a recording message sink installed for the
+// test's lifetime, and reading a song from bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "model/Converter.h"
+#include "model/MyGlobal.h"
+#include "platform/Platform.h"
+
+namespace test {
+
+inline std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(static_cast<uint8_t>(v)));
+    return s;
+}
+
+inline std::string Vlq(uint32_t value) {
+    std::string s(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7)
+        s.insert(s.begin(), static_cast<char>((value & 0x7F) | 0x80));
+    return s;
+}
+
+inline std::string Be32(uint32_t v) {
+    return Bytes({int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)});
+}
+
+inline std::string Be16(uint32_t v) {
+    return Bytes({int((v >> 8) & 0xFF), int(v & 0xFF)});
+}
+
+inline std::string Chunk(const std::string& id, const std::string& body) {
+    return id + Be32(static_cast<uint32_t>(body.size())) + body;
+}
+
+inline std::string Header(int format, int tracks, int division) {
+    return Chunk("MThd", Be16(format) + Be16(tracks) + Be16(division));
+}
+
+// Track body written event by event; every call takes the delta time first.
+class Track {
+public:
+    Track& Raw(uint32_t delta, std::initializer_list<int> bytes) {
+        body_ += Vlq(delta) + Bytes(bytes);
+        return *this;
+    }
+    Track& Meta(uint32_t delta, int type, const std::string& data) {
+        body_ += Vlq(delta) + Bytes({0xFF, type}) + Vlq(static_cast<uint32_t>(data.size())) + data;
+        return *this;
+    }
+    Track& SysEx(uint32_t delta, int status, const std::string& data) {
+        body_ += Vlq(delta) + Bytes({status}) + Vlq(static_cast<uint32_t>(data.size())) + data;
+        return *this;
+    }
+    Track& On(uint32_t delta, int ch, int note, int vel = 100) {
+        return Raw(delta, {0x90 | ch, note, vel});
+    }
+    Track& Off(uint32_t delta, int ch, int note) { return Raw(delta, {0x80 | ch, note, 0x40}); }
+    Track& End(uint32_t delta = 0) { return Meta(delta, 0x2F, ""); }
+    const std::string& Body() const { return body_; }
+    std::string Chunk() const { return test::Chunk("MTrk", body_); }
+
+private:
+    std::string body_;
+};
+
+inline std::string Smf(int format, int division, const std::vector<Track>& tracks,
+                       const std::string& extra = {}) {
+    std::string s = Header(format, static_cast<int>(tracks.size()), division);
+    for (const Track& t : tracks)
+        s += t.Chunk();
+    return s + extra;
+}
+
+// Installs a recording sink and gives every test a cleared song and default settings.
+class SongTest : public ::testing::Test {
+protected:
+    SongTest() : scoped_(messages_) {}
+    void SetUp() override {
+        InitializeApplication();
+        Converter::Clear();
+        ResetSettings();
+    }
+    void TearDown() override {
+        Converter::Clear();
+        ResetSettings();
+    }
+    static void ResetSettings();
+
+    bool ReadBytes(const std::string& bytes, const std::string& name = "song.mid") {
+        MyGlobal::gF = name;
+        return converter_.ReadBytes(bytes);
+    }
+    std::vector<Message::RecordingSink::Entry>& Messages() { return messages_.entries; }
+
+    Message::RecordingSink messages_;
+    Message::ScopedSink scoped_;
+    Converter converter_;
+};
+
+}  // namespace test
