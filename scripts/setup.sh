@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kadenzo needs to build and test, only those that are missing.
+# Safe to run again. Works as root on a fresh Debian 12 machine (uses sudo otherwise).
+set -euo pipefail
+
+packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
