@@ -1,0 +1,290 @@
+// Song state, file recognition, the event classes' initial values and the text helpers.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "model/MusicalTime.h"
+#include "model/Utility.h"
+#include "xf/MakerYamaha.h"
+
+using namespace MyGlobal;
+using Kind = Message::Kind;
+
+namespace {
+
+class FoundationTest : public test::SongTest {
+protected:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                 ("kadenzo-foundation-" + std::to_string(::getpid()));
+    void SetUp() override {
+        SongTest::SetUp();
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        SongTest::TearDown();
+    }
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static void ExpectEmptySong() {
+        EXPECT_FALSE(gMThd);
+        EXPECT_TRUE(gMTrk.empty());
+        EXPECT_FALSE(gXFIH);
+        EXPECT_FALSE(gXFKM);
+        EXPECT_TRUE(gEvents.empty());
+        EXPECT_TRUE(gSortOrder.empty());
+        EXPECT_TRUE(gBeatMap.empty());
+        EXPECT_EQ(gTimeBase, 0);
+    }
+    // Loads a small valid song so that a later failure must empty it.
+    void LoadSong() {
+        test::Track t0;
+        t0.Meta(0, 0x58, test::Bytes({4, 2, 24, 8})).On(0, 0, 60).Off(10, 0, 60).End();
+        ASSERT_TRUE(converter_.Read(WriteFile("ok.mid", test::Smf(0, 480, {t0}))));
+        ASSERT_TRUE(gMThd);
+        Messages().clear();
+    }
+};
+
+TEST_F(FoundationTest, ClearEmptiesTheSongAndKeepsTheRest) {
+    LoadSong();
+    Maker_YAMAHA::IsXFIH = Maker_YAMAHA::IsXFKM = true;
+    gEndOfTrack = 99;
+    gEndOfTrackString = "005|1|000";
+    gReadLine = 7;
+    gBeatNumber = 3;
+    gProgress = 1234;
+    gProgressCanceled = true;
+    const std::string file = gF;
+
+    Converter::Clear();
+    ExpectEmptySong();
+    EXPECT_FALSE(gBeat);
+    EXPECT_FALSE(gB);
+    EXPECT_EQ(gEndOfTrack, 0);
+    EXPECT_EQ(gReadLine, 0);
+    EXPECT_FALSE(Maker_YAMAHA::IsXFIH);
+    EXPECT_FALSE(Maker_YAMAHA::IsXFKM);
+    // Left as they are.
+    EXPECT_EQ(gF, file);
+    EXPECT_EQ(gSeparator, "\t");
+    EXPECT_EQ(gEndOfTrackString, "005|1|000");
+    EXPECT_EQ(gBeatNumber, 3);
+    EXPECT_EQ(gProgress, 1234);
+    EXPECT_TRUE(gProgressCanceled);
+}
+
+TEST_F(FoundationTest, FilesThatAreNeitherSmfNorSlgAreRefused) {
+    const std::string notMidi = "このファイルはSMF或いはSLGではありません。";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {{"empty", ""},
+                {"three bytes", "MTh"},
+                {"text", "hello, this is text\n"},
+                {"almost SLG", "%MIDIFIL"},
+                {"lower case", "mthd\0\0\0\x06"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        LoadSong();
+        EXPECT_FALSE(converter_.Read(WriteFile("x.bin", r.bytes)));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], (Message::RecordingSink::Entry{Kind::Stop, notMidi, ""}));
+        ExpectEmptySong();
+    }
+}
+
+TEST_F(FoundationTest, FilesThatCannotBeOpenedGiveAStopMessage) {
+    const struct {
+        const char* name;
+        std::string path;
+        const char* why;
+    } rows[] = {{"missing", (dir_ / "missing.mid").string(), "ファイルが見つかりません。"},
+                {"folder", dir_.string(), "フォルダはファイルとして読み込めません。"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        LoadSong();
+        EXPECT_FALSE(converter_.Read(r.path));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0],
+                  (Message::RecordingSink::Entry{Kind::Stop, "ファイルを開くことができません。", r.why}));
+        ExpectEmptySong();
+    }
+    if (::geteuid() != 0) {  // root reads every file whatever its permissions
+        std::string path = WriteFile("locked.mid", "MThd");
+        ::chmod(path.c_str(), 0);
+        EXPECT_FALSE(converter_.Read(path));
+        EXPECT_EQ(Messages().back().explanation, "ファイルを読む権限がありません。");
+        ExpectEmptySong();
+    }
+}
+
+TEST_F(FoundationTest, RecognisesByTheFirstBytes) {
+    // "MThd" is an SMF whatever follows: here an empty header and no chunks, read as a song
+    // without tracks after the SMF reader's warning.
+    EXPECT_TRUE(converter_.Read(WriteFile("a.txt", "MThd")));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages()[0].message, "不明なチャンクが見つかりました。");
+    Messages().clear();
+    // "%MIDIFILE" goes to the SLG reader.
+    EXPECT_FALSE(converter_.Read(WriteFile("b.mid", "%MIDIFILE\n")));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages()[0].message, "このファイルはSMF或いはSLGではありません。");
+}
+
+TEST_F(FoundationTest, FreshEventsHaveTheirClassValues) {
+    const struct {
+        const char* name;
+        EventPtr event;
+        int type1, type2;
+        const char* keyword;
+    } rows[] = {
+        {"EventType", std::make_shared<EventType>(), 0x00, 0x00, ""},
+        {"NoteOn", std::make_shared<EventNoteOn>(), 0x90, 0x00, ""},
+        {"NoteOff", std::make_shared<EventNoteOff>(), 0x80, 0x00, ""},
+        {"Poly", std::make_shared<EventPoly>(), 0xA0, 0x00, ""},
+        {"Cont", std::make_shared<EventCont>(), 0xB0, 0x00, ""},
+        {"Prog", std::make_shared<EventProg>(), 0xC0, 0x00, ""},
+        {"Mono", std::make_shared<EventMono>(), 0xD0, 0x00, ""},
+        {"Pitch", std::make_shared<EventPitch>(), 0xE0, 0x00, ""},
+        {"Meta", std::make_shared<EventMeta>(), 0xFF, 0x00, ""},
+        {"Text", std::make_shared<EventMetaText>(), 0xFF, 0x01, "@TXT"},
+        {"Copyright", std::make_shared<EventMetaCopyright>(), 0xFF, 0x02, "@COPYRIGHT"},
+        {"SeqName", std::make_shared<EventMetaSeqName>(), 0xFF, 0x03, "@SEQ_NAME"},
+        {"Instrument", std::make_shared<EventMetaInstrument>(), 0xFF, 0x04, "@INSTRUMENT"},
+        {"Lyric", std::make_shared<EventMetaLyric>(), 0xFF, 0x05, "@LYRIC"},
+        {"Marker", std::make_shared<EventMetaMarker>(), 0xFF, 0x06, "@MARKER"},
+        {"Cue", std::make_shared<EventMetaCue>(), 0xFF, 0x07, "@CUE"},
+        {"SeqNo", std::make_shared<EventMetaSeqNo>(), 0xFF, 0x00, ""},
+        {"ChPrefix", std::make_shared<EventMetaChPrefix>(), 0xFF, 0x20, ""},
+        {"MidiPort", std::make_shared<EventMetaMidiPort>(), 0xFF, 0x21, ""},
+        {"End", std::make_shared<EventMetaEnd>(), 0xFF, 0x2F, ""},
+        {"Tempo", std::make_shared<EventMetaTempo>(), 0xFF, 0x51, ""},
+        {"SMPTE", std::make_shared<EventMetaSMPTE>(), 0xFF, 0x54, ""},
+        {"Beat", std::make_shared<EventMetaBeat>(), 0xFF, 0x58, ""},
+        {"Key", std::make_shared<EventMetaKey>(), 0xFF, 0x59, ""},
+        {"SeqSpec", std::make_shared<EventMetaSeqSpec>(), 0xFF, 0x7F, "@SEQ_SPEC"},
+        {"Unknown", std::make_shared<EventMetaUnknown>(0x60), 0xFF, 0x60, "@META 96"},
+        {"Unknown 10", std::make_shared<EventMetaUnknown>(10), 0xFF, 10, "@META 10"},
+        {"F0", std::make_shared<EventF0>(), 0xF0, 0x00, "@F0"},
+        {"F7", std::make_shared<EventF7>(), 0xF7, 0x00, "@F7"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.event->Channel, -1);
+        EXPECT_EQ(r.event->Time, 0);
+        EXPECT_EQ(r.event->TrackNumber, 0);
+        EXPECT_EQ(r.event->SortOrder, 0);
+        EXPECT_TRUE(r.event->TimeString.empty());
+        EXPECT_EQ(r.event->Type1, r.type1);
+        EXPECT_EQ(r.event->Type2, r.type2);
+        EXPECT_EQ(r.event->KeyWord, r.keyword);
+    }
+    // A name of two characters in a two-byte encoding is four bytes long.
+    EventMetaSeqName name("\x82\xA0\x82\xA2");
+    EXPECT_EQ(name.Length, 4);
+    // The default beat-map entry: 4/4 from tick 0, measure 1.
+    gTimeBase = 480;
+    EventMetaBeat entry(true);
+    EXPECT_EQ(entry.Measure, 1);
+    EXPECT_EQ(entry.MeasureReso, 1920);
+    EXPECT_EQ(entry.BeatReso, 480);
+    EXPECT_EQ(entry.NextTime, 0);
+    EXPECT_EQ(entry.NextMeasure, 0);
+    // Chunks.
+    ChunkMTrk track, named("Piano");
+    EXPECT_EQ(track.Type, "MTrk");
+    EXPECT_EQ(track.Channel, -1);
+    EXPECT_EQ(named.SeqName, "Piano");
+    ChunkMThd header(6, 1, 3, 480);
+    EXPECT_EQ(header.Length, 6);
+    EXPECT_EQ(header.Format, 1);
+    EXPECT_EQ(header.NumOfTracks, 3);
+    EXPECT_EQ(header.SMPTE, 480);
+}
+
+TEST_F(FoundationTest, BrowserRowIsTheLineUnlessAClassSaysOtherwise) {
+    auto tempo = std::make_shared<EventMetaTempo>();
+    tempo->TimeString = "001|1|000";
+    tempo->SetData(test::Bytes({0x07, 0xA1, 0x20}));
+    EXPECT_EQ(tempo->MakeBrowserString(), tempo->MakeSLGString());
+    auto off = std::make_shared<EventNoteOff>();
+    EXPECT_EQ(off->MakeBrowserString(), "");
+}
+
+TEST(TextHelpers, FormatString) {
+    EXPECT_EQ(Utility::FormatString("1", " ", 2), " 1");
+    EXPECT_EQ(Utility::FormatString("127", " ", 2), "127");
+    EXPECT_EQ(Utility::FormatString("5", "0x", 3), "005");
+    EXPECT_EQ(Utility::FormatString("", " ", 0), "");
+}
+
+TEST(TextHelpers, ReadNumber) {
+    const struct {
+        const char* text;
+        double value;
+    } rows[] = {{"12", 12},     {"  12abc", 12}, {"abc", 0},   {"", 0},     {"-3", -3},
+                {" +7", 7},     {"1.5x", 1.5},   {"-", 0},     {".5", 0.5}, {"2e3", 2000},
+                {"2e", 2},      {"12 34", 12},   {"\t5", 0},   {"0x10", 0}, {"007", 7}};
+    for (const auto& r : rows) EXPECT_EQ(Utility::ReadNumber(r.text), r.value) << r.text;
+    EXPECT_EQ(Utility::ReadInt("64.9"), 64);
+    EXPECT_EQ(Utility::ReadInt("-64.9"), -64);
+    EXPECT_EQ(Utility::ReadInt("99999999999"), 2147483647);
+    EXPECT_EQ(Utility::ReadInt("-99999999999"), -2147483647 - 1);
+}
+
+TEST(TextHelpers, Hex) {
+    EXPECT_EQ(Hex::Hex0(0), "00");
+    EXPECT_EQ(Hex::Hex0(7), "07");
+    EXPECT_EQ(Hex::Hex0(126), "7E");
+    EXPECT_EQ(Hex::Hex0(255), "FF");
+    EXPECT_EQ(Hex::Hex0(0x123), "0123");
+    EXPECT_EQ(Hex::HexToStr("0901"), test::Bytes({0x09, 0x01}));
+    EXPECT_EQ(Hex::HexToStr("7c"), test::Bytes({0x7C}));
+    EXPECT_EQ(Hex::HexToStr("7C0"), test::Bytes({0x7C}));
+    EXPECT_EQ(Hex::HexToStr(""), "");
+}
+
+TEST(TextHelpers, ChangeExtension) {
+    EXPECT_EQ(Files::ChangeExtension("song.mid", "SLG"), "song.SLG");
+    EXPECT_EQ(Files::ChangeExtension("a.b.mid", "SLG"), "a.b.SLG");
+    EXPECT_EQ(Files::ChangeExtension("my.song.MID", "SLG"), "my.song.SLG");
+    EXPECT_EQ(Files::ChangeExtension("song", "SLG"), "SLG");
+    EXPECT_EQ(Files::ChangeExtension("song.SLG", "MID"), "song.MID");
+}
+
+TEST(Messages, RecordingSinkKeepsOrderAndKinds) {
+    Message::RecordingSink sink;
+    Message::ScopedSink scoped(sink);
+    Message::DialogStopShow("a", "b");
+    Message::DialogCautionShow("c");
+    Message::DialogNoteShow("d", "e");
+    Message::MsgBox("f");
+    ASSERT_EQ(sink.entries.size(), 4u);
+    EXPECT_EQ(sink.entries[0], (Message::RecordingSink::Entry{Kind::Stop, "a", "b"}));
+    EXPECT_EQ(sink.entries[1], (Message::RecordingSink::Entry{Kind::Caution, "c", ""}));
+    EXPECT_EQ(sink.entries[2], (Message::RecordingSink::Entry{Kind::Note, "d", "e"}));
+    EXPECT_EQ(sink.entries[3], (Message::RecordingSink::Entry{Kind::Plain, "f", ""}));
+    EXPECT_STREQ(Message::KindText(Kind::Stop), "中止");
+    EXPECT_STREQ(Message::KindText(Kind::Caution), "警告");
+    EXPECT_STREQ(Message::KindText(Kind::Note), "注意");
+}
+
+TEST(Startup, TablesFilledOnceInOrder) {
+    InitializeApplication();
+    InitializeApplication();
+    EXPECT_EQ(EventCont::ControlFunction.size(), 128u);
+    EXPECT_EQ(EventProg::InstrumentName.size(), 128u);
+    EXPECT_EQ(EventType::MakerID.size(), 81u);
+    EXPECT_EQ(Maker_YAMAHA::XFName.size(), 10u);
+    EXPECT_EQ(gSeparator, "\t");
+}
+
+}  // namespace
