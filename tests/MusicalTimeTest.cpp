@@ -69,6 +69,9 @@ TEST_F(MusicalTimeTest, ChangeOnBarLines) {
     EXPECT_EQ(gBeatMap[1]->Measure, 3);
     EXPECT_EQ(gBeatMap[0]->NextTime, 3840);
     EXPECT_EQ(gBeatMap[0]->NextMeasure, 3);
+    // Track 0 goes on with the entry it has just read.
+    EXPECT_EQ(gBeat, gBeatMap[1]);
+    EXPECT_EQ(TextOf(0, 5280), "004|1|000");
     MusicalTime::StartTrack(1);
     EXPECT_EQ(TextOf(1, 3840), "003|1|000");
     EXPECT_EQ(TextOf(1, 5280), "004|1|000");

@@ -339,6 +339,7 @@ void EventMetaBeat::SetBeat() {
     NextMeasure = 0;
     gBeatMap.push_back(std::static_pointer_cast<EventMetaBeat>(shared_from_this()));
     gBeatNumber = static_cast<int32_t>(gBeatMap.size()) - 1;
+    gBeat = gBeatMap.back();
 }
 
 EventMetaKey::EventMetaKey() {

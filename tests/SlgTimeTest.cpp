@@ -1,0 +1,196 @@
+// Every time text and note length the SLG writer gives reads back to the event's own tick and
+// length under the reading rules, for the song's own tracks, for format 0 and for the rebuild by
+// channel, whatever the time signatures.
+#include <random>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "model/MusicalTime.h"
+#include "model/Utility.h"
+
+using namespace MyGlobal;
+
+namespace {
+
+struct Timed {
+    int32_t tick;
+    int32_t duration;  // -1: not a note
+    bool operator==(const Timed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Timed& t) {
+    return os << "(" << t.tick << ", " << t.duration << ")";
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (const std::string& f : Utility::Split(line, '\t')) {
+        if (!f.empty() && f[0] == ';') break;
+        fields.emplace_back(Utility::TrimBlanks(f));
+    }
+    return fields;
+}
+
+bool IsChannelKeyword(const std::string& k) {
+    return k == "POLY" || k == "CONT" || k == "PROG" || k == "MONO" || k == "~";
+}
+
+// Reads the times of an SLG document back the way the reader numbers them: the first track
+// section through the map its own "@BEAT" lines build, every later section through that map.
+std::vector<Timed> ReadBackTimes(const std::string& document) {
+    std::vector<Timed> out;
+    std::istringstream in(document);
+    std::string line;
+    bool inSection = false, firstSeen = false;
+    int32_t track = 0;
+    int32_t serial = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("@MTrk ", 0) == 0 || line.rfind("@XFIH ", 0) == 0 ||
+            line.rfind("@XFKM ", 0) == 0) {
+            track = line[1] == 'M' && !firstSeen ? 0 : (line[1] == 'M' ? 1 : -2);
+            firstSeen = firstSeen || line[1] == 'M';
+            MusicalTime::StartTrack(track);
+            inSection = true;
+            continue;
+        }
+        if (!inSection || line.rfind("\t$", 0) == 0) continue;
+        std::vector<std::string> f = Fields(line);
+        if (f.empty()) continue;
+        if (f[0] == "@END") {
+            inSection = false;
+            continue;
+        }
+        if (f.size() < 2) continue;
+        const std::string& key = f[1];
+        if (key == "@BEAT") {
+            if (track != 0) continue;
+            auto beat = std::make_shared<EventMetaBeat>();
+            beat->SetProperty(0, -1, f[0], serial++);
+            beat->ReadSLG(f);
+            out.push_back({beat->Time, -1});
+        } else if (key[0] != '@' && !IsChannelKeyword(key.substr(key.find(':') + 1))) {
+            auto note = std::make_shared<EventNoteOn>();
+            note->SetProperty(track, 0, f[0], serial++);
+            int32_t length =
+                f.size() > 3 ? MusicalTime::DurationTicks(f[3], note->DurationBeatReso) : -1;
+            out.push_back({note->Time, length});
+        } else {
+            EventType e;
+            e.SetProperty(track, -1, f[0], serial++);
+            out.push_back({e.Time, -1});
+        }
+        if (key == "@END") inSection = false;
+    }
+    return out;
+}
+
+// What the working copies hold, in the order the writer writes lines for them.
+std::vector<Timed> ExpectedTimes(const Converter& conv) {
+    std::vector<Timed> out;
+    auto add = [&out](const ChunkMTrk& t) {
+        for (const EventPtr& e : t.Events) {
+            if (e->MakeSLGString().empty()) continue;
+            auto* note = dynamic_cast<const EventNoteOn*>(e.get());
+            out.push_back({e->Time, note && !note->DurationString.empty() ? note->Duration : -1});
+        }
+    };
+    for (const TrackPtr& t : conv.MTrk) add(*t);
+    if (gXFIH) add(*gXFIH);
+    if (gXFKM) add(*gXFKM);
+    return out;
+}
+
+class SlgTimeTest : public test::SongTest {
+protected:
+    // Writes the song with the options and reads every time back.
+    void CheckReadsBack(const WriteOptions& options, const char* what) {
+        SCOPED_TRACE(what);
+        WriteOptions o = options;
+        o.fileType = WriteOptions::FileType::SLG;
+        ASSERT_TRUE(converter_.Prepare(o));
+        const std::string document = converter_.SLGText();
+        const std::vector<Timed> expected = ExpectedTimes(converter_);
+        // Reading back rebuilds the map, so the song's own map must not be consulted.
+        auto savedMap = gBeatMap;
+        gBeatMap.clear();
+        MusicalTime::SongMapChanged();
+        const std::vector<Timed> actual = ReadBackTimes(document);
+        gBeatMap = savedMap;
+        MusicalTime::SongMapChanged();
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(actual[i], expected[i]) << "line event " << i << "\n" << document;
+    }
+    void CheckAllLayouts() {
+        Parametor::pAppendTimeToEnd = true;
+        WriteOptions keep;
+        keep.format = gMThd->Format == 0 ? 0 : 1;
+        CheckReadsBack(keep, "own tracks");
+        WriteOptions merge;
+        merge.format = 0;
+        CheckReadsBack(merge, "format 0");
+        WriteOptions rebuild;
+        rebuild.format = 1;
+        rebuild.reConstruct = true;
+        CheckReadsBack(rebuild, "by channel");
+    }
+};
+
+test::Track Beat(test::Track& t, uint32_t delta, int nn, int dd) {
+    return t.Meta(delta, 0x58, test::Bytes({nn, dd, 24, 8}));
+}
+
+TEST_F(SlgTimeTest, FirstSignatureAfterTickZeroAndChangesOffBarLines) {
+    test::Track t0, t1, t2;
+    t0.Meta(0, 0x03, "Conductor").Meta(0, 0x51, test::Bytes({7, 0xA1, 0x20}));
+    Beat(t0, 1000, 3, 2);  // first signature after tick 0
+    Beat(t0, 700, 6, 3);   // inside a measure
+    Beat(t0, 0, 2, 2);     // two at one tick
+    Beat(t0, 2000, 5, 3);
+    t0.End(100);
+    // Notes before, across and after the changes, on two channels.
+    t1.Meta(0, 0x03, "A").On(0, 0, 60).On(200, 1, 64).Off(900, 0, 60).On(800, 0, 62).Off(1500, 1, 64)
+        .Off(10, 0, 62).Raw(5, {0xB0, 7, 100}).End(3000);
+    t2.On(1700, 9, 36).Off(1, 9, 36).On(3000, 2, 70).Off(2500, 2, 70).End();
+    const std::string xfkm = test::Chunk("XFKM", test::Track().Meta(1234, 0x05, "la").Meta(4000, 0x05, "li").End().Body());
+    ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0, t1, t2}, xfkm)));
+    CheckAllLayouts();
+}
+
+TEST_F(SlgTimeTest, FormatZeroSongRebuiltByChannel) {
+    test::Track t0;
+    t0.On(0, 0, 60).Meta(100, 0x01, "before the signature");
+    Beat(t0, 500, 7, 3);
+    t0.Off(10, 0, 60).On(0, 3, 50).Off(5000, 3, 50).End();
+    ASSERT_TRUE(ReadBytes(test::Smf(0, 96, {t0})));
+    CheckAllLayouts();
+}
+
+TEST_F(SlgTimeTest, RandomSongsReadBack) {
+    std::mt19937 rng(4242);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Converter::Clear();
+        const int timeBases[] = {1, 96, 100, 480, 960};
+        const int timeBase = timeBases[pick(0, 4)];
+        std::vector<test::Track> tracks(pick(1, 4));
+        const bool format0 = tracks.size() == 1 && pick(0, 1) == 0;
+        for (int i = 0, n = pick(0, 6); i < n; ++i)
+            Beat(tracks[0], pick(0, 3) == 0 ? 0 : pick(1, 3000), pick(1, 12), pick(0, 5));
+        for (test::Track& t : tracks) {
+            uint32_t pending = 0;
+            for (int i = 0, n = pick(0, 12); i < n; ++i) {
+                const int ch = pick(0, 15), note = pick(20, 100);
+                t.On(pick(0, 2000) + pending, ch, note).Off(pick(0, 4000), ch, note);
+                pending = 0;
+                if (pick(0, 2) == 0) t.Meta(pick(0, 500), 0x06, "m");
+            }
+            t.End(pick(0, 1000));
+        }
+        ASSERT_TRUE(ReadBytes(test::Smf(format0 ? 0 : 1, timeBase, tracks)));
+        CheckAllLayouts();
+    }
+}
+
+}  // namespace
