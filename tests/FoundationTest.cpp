@@ -113,8 +113,8 @@ TEST_F(FoundationTest, FilesThatCannotBeOpenedGiveAStopMessage) {
         LoadSong();
         EXPECT_FALSE(converter_.Read(r.path));
         ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(Messages()[0],
-                  (Message::RecordingSink::Entry{Kind::Stop, "ファイルを開くことができません。", r.why}));
+        EXPECT_EQ(Messages()[0], (Message::RecordingSink::Entry{
+                                     Kind::Stop, "ファイルを開くことができません。", r.why}));
         ExpectEmptySong();
     }
     if (::geteuid() != 0) {  // root reads every file whatever its permissions
@@ -230,10 +230,11 @@ TEST(TextHelpers, ReadNumber) {
     const struct {
         const char* text;
         double value;
-    } rows[] = {{"12", 12},     {"  12abc", 12}, {"abc", 0},   {"", 0},     {"-3", -3},
-                {" +7", 7},     {"1.5x", 1.5},   {"-", 0},     {".5", 0.5}, {"2e3", 2000},
-                {"2e", 2},      {"12 34", 12},   {"\t5", 0},   {"0x10", 0}, {"007", 7}};
-    for (const auto& r : rows) EXPECT_EQ(Utility::ReadNumber(r.text), r.value) << r.text;
+    } rows[] = {{"12", 12}, {"  12abc", 12}, {"abc", 0}, {"", 0},     {"-3", -3},
+                {" +7", 7}, {"1.5x", 1.5},   {"-", 0},   {".5", 0.5}, {"2e3", 2000},
+                {"2e", 2},  {"12 34", 12},   {"\t5", 0}, {"0x10", 0}, {"007", 7}};
+    for (const auto& r : rows)
+        EXPECT_EQ(Utility::ReadNumber(r.text), r.value) << r.text;
     EXPECT_EQ(Utility::ReadInt("64.9"), 64);
     EXPECT_EQ(Utility::ReadInt("-64.9"), -64);
     EXPECT_EQ(Utility::ReadInt("99999999999"), 2147483647);

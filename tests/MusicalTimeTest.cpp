@@ -200,10 +200,17 @@ TEST_F(MusicalTimeTest, PropertyEveryTickAndDurationReadsBack) {
         for (int i = 0; i < entries; ++i) {
             AddBeat(tick, static_cast<uint8_t>(pick(0, 13)), static_cast<uint8_t>(pick(0, 6)));
             switch (pick(0, 4)) {
-                case 0: break;                                              // two at one tick
-                case 1: tick += pick(1, 3); break;                          // a few ticks on
-                case 2: tick += gBeatMap.back()->MeasureReso * pick(1, 3); break;  // bar lines
-                default: tick += pick(1, 8000); break;                      // anywhere
+                case 0:
+                    break;  // two at one tick
+                case 1:
+                    tick += pick(1, 3);
+                    break;  // a few ticks on
+                case 2:
+                    tick += gBeatMap.back()->MeasureReso * pick(1, 3);
+                    break;  // bar lines
+                default:
+                    tick += pick(1, 8000);
+                    break;  // anywhere
             }
         }
         MusicalTime::StartTrack(1);

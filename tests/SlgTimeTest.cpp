@@ -94,7 +94,8 @@ std::vector<Timed> ExpectedTimes(const Converter& conv) {
             out.push_back({e->Time, note && !note->DurationString.empty() ? note->Duration : -1});
         }
     };
-    for (const TrackPtr& t : conv.MTrk) add(*t);
+    for (const TrackPtr& t : conv.MTrk)
+        add(*t);
     if (gXFIH) add(*gXFIH);
     if (gXFKM) add(*gXFKM);
     return out;
@@ -149,10 +150,18 @@ TEST_F(SlgTimeTest, FirstSignatureAfterTickZeroAndChangesOffBarLines) {
     Beat(t0, 2000, 5, 3);
     t0.End(100);
     // Notes before, across and after the changes, on two channels.
-    t1.Meta(0, 0x03, "A").On(0, 0, 60).On(200, 1, 64).Off(900, 0, 60).On(800, 0, 62).Off(1500, 1, 64)
-        .Off(10, 0, 62).Raw(5, {0xB0, 7, 100}).End(3000);
+    t1.Meta(0, 0x03, "A")
+        .On(0, 0, 60)
+        .On(200, 1, 64)
+        .Off(900, 0, 60)
+        .On(800, 0, 62)
+        .Off(1500, 1, 64)
+        .Off(10, 0, 62)
+        .Raw(5, {0xB0, 7, 100})
+        .End(3000);
     t2.On(1700, 9, 36).Off(1, 9, 36).On(3000, 2, 70).Off(2500, 2, 70).End();
-    const std::string xfkm = test::Chunk("XFKM", test::Track().Meta(1234, 0x05, "la").Meta(4000, 0x05, "li").End().Body());
+    const std::string xfkm = test::Chunk(
+        "XFKM", test::Track().Meta(1234, 0x05, "la").Meta(4000, 0x05, "li").End().Body());
     ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0, t1, t2}, xfkm)));
     CheckAllLayouts();
 }

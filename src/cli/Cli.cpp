@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -76,6 +77,25 @@ bool ParseListChoice(const std::string& text, Browser::Choice& choice, size_t& t
     return true;
 }
 
+// "--list" takes an optional selector: "--list 2 song.mid" and "--list song.mid" both work, so
+// the selector is attached to the option before parsing when it is one.
+std::vector<std::string> AttachListSelector(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--list") continue;
+        Browser::Choice choice;
+        size_t track;
+        if (i + 1 < args.size() && ParseListChoice(args[i + 1], choice, track)) {
+            args[i] = "--list=" + args[i + 1];
+            args.erase(args.begin() + static_cast<ptrdiff_t>(i) + 1);
+        } else {
+            args[i] = "--list=all";
+        }
+    }
+    std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
+    return args;
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -93,7 +113,7 @@ int RunCli(int argc, char** argv) {
     std::string output, dir, typeText, centerC;
     int format = -1;
     bool byChannel = false, info = false, noComment = false, endTime = false;
-    std::vector<std::string> listArg;
+    std::string listArg;
 
     app.add_option("INPUT", inputs, "input files (SMF or SLG)");
     app.add_option("-o,--output", output, "output file; \"-\" writes to standard output");
@@ -108,26 +128,24 @@ int RunCli(int argc, char** argv) {
     app.add_flag("--by-channel", byChannel, "rebuild the tracks by channel (format 1)");
     app.add_flag("--info", info, "show the song's name, type, format and tracks");
     app.add_option("--list", listArg,
-                   "print the browser rows of track N (from 1), all tracks (default), or an XF "
-                   "chunk")
-        ->expected(0, 1);
+                   "[N|all|xfih|xfkm] print the browser rows of track N (from 1), all tracks "
+                   "(the default) or an XF chunk");
     app.add_flag("--no-comment", noComment, "SLG: write no comments");
     app.add_flag("--end-time", endTime, "SLG: give the end-of-track line its time");
     app.add_option("--center-c", centerC, "SLG: name of middle C, C3 (default) or C4")
         ->check(CLI::IsMember({"C3", "C4"}, CLI::ignore_case));
 
     try {
-        app.parse(argc, argv);
+        app.parse(AttachListSelector(argc, argv));
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     const bool list = app.count("--list") > 0;
     Browser::Choice listChoice = Browser::Choice::All;
     size_t listTrack = 0;
-    if (list && !listArg.empty() && !ParseListChoice(listArg.front(), listChoice, listTrack)) {
-        // "--list INPUT": the value is the input file, the choice is the default.
-        inputs.insert(inputs.begin(), listArg.front());
-    }
+    if (list && !ParseListChoice(listArg, listChoice, listTrack))
+        return app.exit(CLI::ValidationError("--list", "expects N, all, xfih or xfkm")) == 0 ? 0
+                                                                                             : 2;
 
     auto usage = [&](const std::string& text) {
         std::fprintf(stderr, "kadenzo-cli: %s\nRun with --help for more information.\n",
