@@ -1,1 +1,133 @@
-int main() { return 0; }
+// Throughput benchmark: generates a large song in memory and times reading it, writing it back
+// as SMF, merging it into format 0, rebuilding it by channel and writing SLG text; reports the
+// peak memory. Usage: kadenzo_bench [events-per-track] [tracks]
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "model/Converter.h"
+#include "model/MyGlobal.h"
+#include "platform/Platform.h"
+
+namespace {
+
+std::string Vlq(uint32_t v) {
+    std::string s(1, static_cast<char>(v & 0x7F));
+    while (v >>= 7)
+        s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
+    return s;
+}
+
+std::string Be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+// A format 1 song: a conductor track with metre changes, then tracks of notes, controllers,
+// pitch bends and the odd SysEx, with running status as sequencers write it.
+std::string MakeSong(int eventsPerTrack, int tracks) {
+    std::string smf =
+        "MThd" + Be32(6) +
+        std::string{0, 1, 0, static_cast<char>(tracks + 1), 1, static_cast<char>(0xE0)};
+    std::string conductor;
+    for (int bar = 0; bar < eventsPerTrack / 40 + 1; ++bar) {
+        conductor += Vlq(bar == 0 ? 0 : 1920) + std::string("\xFF\x58\x04", 3) +
+                     std::string{static_cast<char>(bar % 3 == 2 ? 3 : 4), 2, 24, 8};
+        conductor += Vlq(0) + std::string("\xFF\x51\x03\x07\xA1\x20", 6);
+    }
+    conductor += Vlq(0) + std::string("\xFF\x2F\x00", 3);
+    smf += "MTrk" + Be32(static_cast<uint32_t>(conductor.size())) + conductor;
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int t = 0; t < tracks; ++t) {
+        std::string body;
+        const char ch = static_cast<char>(t % 16);
+        body += Vlq(0) + std::string("\xFF\x03\x05Track", 8);
+        for (int i = 0; i < eventsPerTrack; i += 4) {
+            const char note = static_cast<char>(36 + next() % 48);
+            body += Vlq(next() % 120) + std::string{static_cast<char>(0x90 | ch), note, 100};
+            body += Vlq(next() % 240) + std::string{note, 0};  // running status note-off
+            body += Vlq(0) +
+                    std::string{static_cast<char>(0xB0 | ch), 7, static_cast<char>(next() % 128)};
+            if (i % 400 == 0)
+                body += Vlq(0) + std::string("\xF0\x05\x7E\x7F\x09\x01\xF7", 7);
+            else
+                body += Vlq(0) + std::string{static_cast<char>(0xE0 | ch), 0,
+                                             static_cast<char>(0x40 + next() % 16)};
+        }
+        body += Vlq(0) + std::string("\xFF\x2F\x00", 3);
+        smf += "MTrk" + Be32(static_cast<uint32_t>(body.size())) + body;
+    }
+    return smf;
+}
+
+// Processor time of this process: unlike the wall clock it does not count time spent waiting
+// for a busy machine.
+double Seconds(const std::function<void()>& work) {
+    auto cpu = [] {
+        struct rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double start = cpu();
+    work();
+    return cpu() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int perTrack = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int tracks = argc > 2 ? std::atoi(argv[2]) : 16;
+    InitializeApplication();
+    const std::string smf = MakeSong(perTrack, tracks);
+    Converter conv;
+    MyGlobal::gF = "bench.mid";
+    bool ok = false;
+    double read = Seconds([&] { ok = conv.ReadBytes(smf); });
+    if (!ok) {
+        std::fprintf(stderr, "the generated song did not read\n");
+        return 1;
+    }
+    const size_t events = MyGlobal::gEvents.size();
+    size_t smfOut = 0, slgOut = 0;
+    double writeSmf = Seconds([&] {
+        conv.Prepare(WriteOptions{});
+        smfOut = conv.SMFBytes().size();
+    });
+    double merge = Seconds([&] {
+        WriteOptions o;
+        o.format = 0;
+        conv.Prepare(o);
+        smfOut = conv.SMFBytes().size();
+    });
+    double rebuild = Seconds([&] {
+        WriteOptions o;
+        o.reConstruct = true;
+        conv.Prepare(o);
+    });
+    double writeSlg = Seconds([&] {
+        conv.Prepare(WriteOptions{});
+        slgOut = conv.SLGText().size();
+    });
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const double mb = 1024.0 * 1024.0;
+    std::printf("times are processor seconds\n");
+    std::printf("input: %.1f MB SMF, %zu events in %d tracks\n", smf.size() / mb, events,
+                tracks + 1);
+    std::printf("read SMF:          %7.3f s  %6.1f MB/s  %5.2f M events/s\n", read,
+                smf.size() / mb / read, events / 1e6 / read);
+    std::printf("write SMF (keep):  %7.3f s  (%.1f MB)\n", writeSmf, smfOut / mb);
+    std::printf("merge + write f0:  %7.3f s\n", merge);
+    std::printf("rebuild by channel:%7.3f s\n", rebuild);
+    std::printf("write SLG:         %7.3f s  (%.1f MB of text, %.1f MB/s)\n", writeSlg, slgOut / mb,
+                slgOut / mb / writeSlg);
+    std::printf("peak memory:       %.0f MB (%.0f bytes per event)\n", usage.ru_maxrss / 1024.0,
+                usage.ru_maxrss * 1024.0 / events);
+    return 0;
+}

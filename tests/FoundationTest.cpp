@@ -139,6 +139,27 @@ TEST_F(FoundationTest, RecognisesByTheFirstBytes) {
     EXPECT_NE(Messages()[0].message, "このファイルはSMF或いはSLGではありません。");
 }
 
+int gYields = 0;
+void CancelAfterTwoYields() {
+    if (++gYields == 2) MyGlobal::gProgressCanceled = true;
+}
+
+TEST_F(FoundationTest, CancelEmptiesTheSongWithoutAMessage) {
+    test::Track t0;
+    t0.On(0, 0, 60).Off(10, 0, 60).On(0, 0, 62).Off(10, 0, 62).End();
+    const std::string path = WriteFile("cancel.mid", test::Smf(0, 480, {t0}));
+    gYields = 0;
+    Platform::SetYieldHook(CancelAfterTwoYields);
+    EXPECT_FALSE(converter_.Read(path));
+    Platform::SetYieldHook(nullptr);
+    EXPECT_TRUE(Messages().empty());
+    ExpectEmptySong();
+    EXPECT_TRUE(gProgressCanceled);  // also what closes the progress dialog
+    // The next read starts afresh.
+    EXPECT_TRUE(converter_.Read(path));
+    EXPECT_EQ(gEvents.size(), 5u);
+}
+
 TEST_F(FoundationTest, FreshEventsHaveTheirClassValues) {
     const struct {
         const char* name;

@@ -1,5 +1,7 @@
 // Reading a Standard MIDI File into the song: chunks, event framing, running status and the
 // choice of class per status and meta type.
+#include <algorithm>
+
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
@@ -92,6 +94,10 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     const int64_t bodyStart = static_cast<int64_t>(stream.Position());
 
     MusicalTime::StartTrack(TrackNumber);
+    // An event takes at least two bytes: reserving from the stated length (bounded by what is
+    // left of the file) spares the lists their regrowth on long tracks.
+    const int64_t left = static_cast<int64_t>(stream.Length() - stream.Position());
+    Events.reserve(static_cast<size_t>(std::clamp<int64_t>(length, 0, left) / 2));
 
     uint32_t time = 0;
     int32_t serial = 0;
@@ -188,6 +194,8 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
 }
 
 bool Converter::ReadSMF(ByteReader& stream) {
+    gEvents.reserve(gEvents.size() + stream.Length() / 3);
+    gSortOrder.reserve(gSortOrder.size() + stream.Length() / 3);
     gMThd = std::make_shared<ChunkMThd>();
     gMThd->ReadSMF(stream);
     for (;;) {
