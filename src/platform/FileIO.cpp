@@ -100,14 +100,37 @@ bool OutputFile::Open(const std::string& path) {
         return true;
     }
     toStdout_ = false;
+    direct_ = false;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = 0666 & ~mask;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        failed_ = true;
-        return false;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            failed_ = true;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A device or a pipe is written in place: renaming a file over it would replace it.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0) {
+                failed_ = true;
+                return false;
+            }
+            direct_ = true;
+            return true;
+        }
+        // A file written again keeps its permissions. Through a symbolic link the file it
+        // points at is replaced, and the link stays.
+        mode = st.st_mode & 07777;
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            path_ = resolved;
+            std::free(resolved);
+        }
     }
     std::string dir = ".";
-    size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    size_t slash = path_.find_last_of('/');
+    if (slash != std::string::npos) dir = slash == 0 ? "/" : path_.substr(0, slash);
     tempPath_ = dir + "/.kadenzo-XXXXXX";
     fd_ = ::mkstemp(tempPath_.data());
     if (fd_ < 0) {
@@ -115,10 +138,8 @@ bool OutputFile::Open(const std::string& path) {
         failed_ = true;
         return false;
     }
-    // mkstemp creates 0600; give the file the usual permissions under the umask.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp creates 0600.
+    ::fchmod(fd_, mode);
     buffer_.reserve(1 << 16);
     return true;
 }
@@ -154,6 +175,7 @@ bool OutputFile::Commit() {
     }
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
+    if (direct_) return !failed_;
     if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) failed_ = true;
     if (failed_) {
         ::unlink(tempPath_.c_str());

@@ -27,8 +27,8 @@ int64_t FileLength(const std::string& path);
 
 }  // namespace FileIO
 
-// Buffered output. "-" writes to standard output. Nothing lands under the chosen name unless
-// Commit() returns true.
+// Buffered output. "-" writes to standard output, and an existing device or pipe is written in
+// place; otherwise nothing lands under the chosen name unless Commit() returns true.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -51,6 +51,7 @@ private:
     std::string tempPath_;
     int fd_ = -1;
     bool toStdout_ = false;
+    bool direct_ = false;  // an existing device or pipe, written without a temporary file
     bool failed_ = false;
     std::string buffer_;
 };

@@ -1,0 +1,420 @@
+// Writing Standard MIDI Files: variable-length quantities, byte-exact round trips of songs
+// read from SMF, chunk framing, and a write that fails leaving nothing behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "model/Utility.h"
+
+namespace {
+
+using Kind = Message::Kind;
+using namespace MyGlobal;
+using test::Be16;
+using test::Be32;
+using test::Bytes;
+using test::Chunk;
+using test::Header;
+using test::Smf;
+using test::Track;
+
+const std::string kFourFour = Bytes({4, 2, 24, 8});
+const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+
+// The chunk IDs of a file, checking that every length field ends exactly where the next chunk
+// (or the file) starts.
+std::vector<std::string> ChunkIds(const std::string& file) {
+    std::vector<std::string> ids;
+    ByteReader in(file);
+    while (!in.AtEnd()) {
+        ids.push_back(in.Read(4));
+        const uint32_t length = in.ReadUInt32();
+        EXPECT_LE(in.Position() + length, file.size()) << "chunk " << ids.size();
+        in.Skip(length);
+    }
+    return ids;
+}
+
+class SmfWrite : public test::SongTest {
+protected:
+    // Options that keep the song's own format (a format 2 song has no radio button).
+    static WriteOptions Keep() {
+        WriteOptions o;
+        o.format = gMThd->Format == 2 ? -1 : gMThd->Format;
+        return o;
+    }
+};
+
+TEST_F(SmfWrite, VariableLengthQuantities) {
+    const struct {
+        uint32_t value;
+        std::string bytes;
+        bool tooLong;
+    } cases[] = {
+        {0, Bytes({0x00}), false},
+        {0x7F, Bytes({0x7F}), false},
+        {0x80, Bytes({0x81, 0x00}), false},
+        {0x3FFF, Bytes({0xFF, 0x7F}), false},
+        {0x4000, Bytes({0x81, 0x80, 0x00}), false},
+        {0x1FFFFF, Bytes({0xFF, 0xFF, 0x7F}), false},
+        {0x200000, Bytes({0x81, 0x80, 0x80, 0x00}), false},
+        {0x0FFFFFFF, Bytes({0xFF, 0xFF, 0xFF, 0x7F}), false},
+        // Beyond four bytes: the low 28 bits are written, after a caution.
+        {0x10000000, Bytes({0x80, 0x80, 0x80, 0x00}), true},
+        {0x12345678, Bytes({0x91, 0xD1, 0xAC, 0x78}), true},
+        {0xFFFFFFFF, Bytes({0xFF, 0xFF, 0xFF, 0x7F}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Messages().clear();
+        ByteWriter out;
+        Utility::SaveVariableLength(out, static_cast<int32_t>(c.value));
+        EXPECT_EQ(out.Bytes(), c.bytes);
+        if (c.tooLong) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0],
+                      (Message::RecordingSink::Entry{Kind::Caution, "時間が長すぎます。",
+                                                     "時間を短くします。"}));
+        } else {
+            EXPECT_TRUE(Messages().empty());
+            ByteReader in(c.bytes);
+            EXPECT_EQ(static_cast<uint32_t>(Utility::ReadVariableLength(in)), c.value);
+            EXPECT_TRUE(in.AtEnd());
+        }
+    }
+}
+
+// A read quantity is not limited to four bytes; it keeps the low 32 bits.
+TEST_F(SmfWrite, LongQuantitiesReadKeepTheLow32Bits) {
+    const struct {
+        std::string bytes;
+        uint32_t value;
+    } cases[] = {
+        {Bytes({0x80, 0x80, 0x00}), 0},
+        {Bytes({0x81, 0x80, 0x80, 0x80, 0x00}), 0x10000000},
+        {Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F}), 0xFFFFFFFF},
+        {Bytes({0xFF, 0x81, 0x80, 0x80, 0x80, 0x01}), 0x10000001},
+    };
+    for (const auto& c : cases) {
+        ByteReader in(c.bytes);
+        EXPECT_EQ(static_cast<uint32_t>(Utility::ReadVariableLength(in)), c.value);
+        EXPECT_TRUE(in.AtEnd());
+    }
+}
+
+struct RoundTrip {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+std::vector<RoundTrip> RoundTrips() {
+    Track every;
+    every.Meta(0, 0x00, Bytes({0, 1}))
+        .Meta(0, 0x01, "text")
+        .Meta(0, 0x02, "(c)")
+        .Meta(0, 0x03, "name")
+        .Meta(0, 0x04, "inst")
+        .Meta(0, 0x05, "lyric")
+        .Meta(0, 0x06, "marker")
+        .Meta(0, 0x07, "cue")
+        .Meta(0, 0x21, Bytes({1}))
+        .Meta(0, 0x51, Bytes({0x07, 0xA1, 0x20}))
+        .Meta(0, 0x54, Bytes({0x60, 0, 0, 0, 0}))
+        .Meta(0, 0x58, kFourFour)
+        .Meta(0, 0x59, Bytes({0xFD, 0x01}))
+        .Meta(0, 0x7F, Bytes({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x11}))
+        .Meta(0, 0x60, Bytes({1, 2, 3}))
+        .SysEx(0, 0xF0, kGMReset)
+        .SysEx(10, 0xF7, Bytes({0x43, 0x10, 0xF7}))
+        .Meta(0, 0x20, Bytes({2}))
+        .Meta(0, 0x01, "for channel 3")
+        .SysEx(0, 0xF0, Bytes({0x41, 0x10, 0xF7}))
+        .Raw(0, {0xB2, 7, 100})
+        .Raw(0, {0xC2, 5})
+        .Raw(0, {0xA2, 60, 30})
+        .Raw(0, {0xD2, 40})
+        .Raw(0, {0xE2, 0x00, 0x40})
+        .On(0x200000, 2, 60)
+        .Raw(0x80, {0x92, 60, 0})
+        .On(0, 9, 36)
+        .Off(0x3FFF, 9, 36)
+        .Meta(0, 0x7F, "")
+        .Meta(0, 0x01, std::string(200, 'x'))
+        .End(0x0FFFFFFF);
+
+    Track conductor, running, expanded, drums;
+    conductor.Meta(0, 0x03, "Song").Meta(0, 0x51, Bytes({0x07, 0xA1, 0x20})).End(100);
+    running.On(0, 1, 60)
+        .Raw(10, {62, 100})
+        .Raw(10, {60, 0})
+        .Raw(0, {62, 0})
+        .Raw(0, {0xB1, 64, 127})
+        .Raw(5, {64, 0})
+        .End();
+    expanded.On(0, 1, 60)
+        .Raw(10, {0x91, 62, 100})
+        .Raw(10, {0x91, 60, 0})
+        .Raw(0, {0x91, 62, 0})
+        .Raw(0, {0xB1, 64, 127})
+        .Raw(5, {0xB1, 64, 0})
+        .End();
+    drums.Meta(0, 0x03, "Drums").On(0, 9, 36).Off(10, 9, 36).End(500);
+
+    Track secondSignature;
+    secondSignature.Meta(0, 0x58, kFourFour).On(0, 0, 60).Off(10, 0, 60).End();
+    Track secondWithout;
+    secondWithout.On(0, 0, 60).Off(10, 0, 60).End();
+    Track firstSignature;
+    firstSignature.Meta(0, 0x58, Bytes({3, 2, 24, 8})).End(30);
+
+    const std::string info = Chunk("XFIH", Track().Meta(0, 0x01, "info").End().Body());
+    const std::string karaoke = Chunk("XFKM", Track().Meta(0, 0x05, "la").End(7).Body());
+
+    return {
+        {"format 0 with every event kind", Smf(0, 480, {every}), Smf(0, 480, {every})},
+        {"format 1 with running status", Smf(1, 480, {conductor, running, drums}),
+         Smf(1, 480, {conductor, expanded, drums})},
+        {"SMPTE division", Smf(1, 0xE728, {conductor, running}),
+         Smf(1, 0xE728, {conductor, expanded})},
+        // Only the first track feeds the beat map: a time signature elsewhere is not kept.
+        {"format 2", Smf(2, 96, {firstSignature, secondSignature, drums}),
+         Smf(2, 96, {firstSignature, secondWithout, drums})},
+        {"header longer than six bytes",
+         "MThd" + Be32(10) + Be16(1) + Be16(2) + Be16(480) + "\x01\x02\x03\x04" +
+             conductor.Chunk() + drums.Chunk(),
+         Smf(1, 480, {conductor, drums})},
+        {"unknown chunks dropped",
+         Header(1, 2, 480) + Chunk("JUNK", "abc") + conductor.Chunk() + Chunk("XXXX", "") +
+             drums.Chunk(),
+         Smf(1, 480, {conductor, drums})},
+        {"XF chunks after the tracks, information first, not counted",
+         Header(1, 4, 480) + conductor.Chunk() + karaoke + drums.Chunk() + info,
+         Smf(1, 480, {conductor, drums}) + info + karaoke},
+        {"header announcing more tracks", Header(1, 5, 480) + conductor.Chunk() + drums.Chunk(),
+         Smf(1, 480, {conductor, drums})},
+    };
+}
+
+TEST_F(SmfWrite, RoundTripKeepsEveryTrackByteForByte) {
+    for (const RoundTrip& c : RoundTrips()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadBytes(c.input));
+        for (const auto& m : Messages())
+            EXPECT_NE(m.kind, Kind::Stop) << m.message;
+        ASSERT_TRUE(converter_.Prepare(Keep()));
+        const std::string out = converter_.SMFBytes();
+        EXPECT_EQ(out, c.output);
+        ChunkIds(out);
+        // Writing again gives the same bytes: writing changes nothing in the song.
+        ASSERT_TRUE(converter_.Prepare(Keep()));
+        EXPECT_EQ(converter_.SMFBytes(), out);
+        Converter::Clear();
+        Messages().clear();
+    }
+}
+
+TEST_F(SmfWrite, XFChunksFollowEveryOutputLayout) {
+    Track t0, t1;
+    t0.Meta(0, 0x58, kFourFour).Meta(0, 0x21, Bytes({0})).End(1920);
+    t1.On(0, 0, 60).Off(480, 0, 60).On(0, 3, 60).Off(480, 3, 60).End();
+    const std::string info = Chunk("XFIH", Track().Meta(0, 0x01, "info").End(4000).Body());
+    const std::string karaoke = Chunk("XFKM", Track().Meta(0, 0x05, "la").End(5000).Body());
+    ASSERT_TRUE(ReadBytes(Smf(1, 480, {t0, t1}, karaoke + info)));
+    const struct {
+        int format;
+        bool reConstruct;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {1, false, {"MThd", "MTrk", "MTrk", "XFIH", "XFKM"}},
+        {1, true, {"MThd", "MTrk", "MTrk", "MTrk", "XFIH", "XFKM"}},
+        {0, false, {"MThd", "MTrk", "XFIH", "XFKM"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + (c.reConstruct ? " rebuilt" : ""));
+        WriteOptions o;
+        o.format = c.format;
+        o.reConstruct = c.reConstruct;
+        ASSERT_TRUE(converter_.Prepare(o));
+        const std::string out = converter_.SMFBytes();
+        EXPECT_EQ(ChunkIds(out), c.ids);
+        EXPECT_EQ(out.substr(10, 2), Be16(static_cast<uint32_t>(c.ids.size() - 3)));
+        // The XF chunks are written as they were read.
+        EXPECT_EQ(out.substr(out.size() - info.size() - karaoke.size()), info + karaoke);
+    }
+}
+
+// Events are written from what they hold: the 32-bit parameters as their low byte, the length
+// of meta and system-exclusive data as the number of bytes of Data.
+TEST_F(SmfWrite, EventsWriteTheirOwnBytes) {
+    Track t;
+    t.Raw(0, {0xB0, 7, 100})
+        .Raw(0, {0xA1, 60, 30})
+        .Raw(0, {0xC2, 5})
+        .Raw(0, {0xD3, 40})
+        .Raw(0, {0xE4, 0x00, 0x40})
+        .Meta(0, 0x01, "abc")
+        .SysEx(0, 0xF0, kGMReset)
+        .End();
+    const std::string input = Smf(0, 480, {t});
+    ASSERT_TRUE(ReadBytes(input));
+    const auto& events = gMTrk[0]->Events;
+    ASSERT_EQ(events.size(), 8u);
+    // Pitch bend 2000 (hexadecimal): LSB first.
+    auto* bend = dynamic_cast<EventPitch*>(events[4].get());
+    ASSERT_TRUE(bend);
+    EXPECT_EQ(bend->LSB, 0x00);
+    EXPECT_EQ(bend->MSB, 0x40);
+
+    auto& cont = dynamic_cast<EventCont&>(*events[0]);
+    EXPECT_EQ(cont.Data, 100);
+    cont.Data = 300;  // written as 2C
+    cont.ControlNo += 256;
+    auto& poly = dynamic_cast<EventPoly&>(*events[1]);
+    poly.Note += 512;
+    poly.Pressure += 256;
+    dynamic_cast<EventProg&>(*events[2]).ProgNo += 256;
+    dynamic_cast<EventMono&>(*events[3]).Pressure += 256;
+    dynamic_cast<EventMeta&>(*events[5]).Length = 99;
+    dynamic_cast<EventSysEx&>(*events[6]).Length = 1;
+
+    ASSERT_TRUE(converter_.Prepare(Keep()));
+    std::string expected = input;
+    expected[expected.find(Bytes({0xB0, 7, 100})) + 2] = 0x2C;
+    EXPECT_EQ(converter_.SMFBytes(), expected);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Where the output goes: a folder of its own per test, removed afterwards.
+class SmfWriteFile : public SmfWrite {
+protected:
+    void SetUp() override {
+        SmfWrite::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kadenzo-write-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Track t;
+        t.Meta(0, 0x03, "Song").On(0, 0, 60).Off(480, 0, 60).End();
+        ASSERT_TRUE(ReadBytes(Smf(0, 480, {t})));
+        ASSERT_TRUE(converter_.Prepare(Keep()));
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        SmfWrite::TearDown();
+    }
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Contents(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void ExpectCannotWrite() {
+        EXPECT_EQ(Messages(), (std::vector<Message::RecordingSink::Entry>{
+                                  {Kind::Stop, "ファイルに書き込むことができません。",
+                                   "他のプログラムで開いていることが考えられます。"}}));
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(SmfWriteFile, WritesTheBytesUnderTheChosenName) {
+    const auto target = dir_ / "out.mid";
+    std::ofstream(target) << "old";
+    ASSERT_TRUE(converter_.WriteSMF(target.string()));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Contents(target), converter_.SMFBytes());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
+}
+
+TEST_F(SmfWriteFile, MissingFolder) {
+    EXPECT_FALSE(converter_.WriteSMF((dir_ / "missing" / "out.mid").string()));
+    ExpectCannotWrite();
+    EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(SmfWriteFile, FolderAsTarget) {
+    std::filesystem::create_directory(dir_ / "out.mid");
+    EXPECT_FALSE(converter_.WriteSMF((dir_ / "out.mid").string()));
+    ExpectCannotWrite();
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out.mid"));
+}
+
+TEST_F(SmfWriteFile, ReadOnlyFolder) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    const auto target = dir_ / "out.mid";
+    std::ofstream(target) << "old";
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool ok = converter_.WriteSMF(target.string());
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(ok);
+    ExpectCannotWrite();
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
+}
+
+// A pipe (like a device) is written in place; renaming a file over it would replace it.
+TEST_F(SmfWriteFile, PipeIsWrittenInPlace) {
+    const auto fifo = dir_ / "pipe.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(converter_.WriteSMF(fifo.string()));
+    std::string received(4096, '\0');
+    const ssize_t n = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_EQ(received, converter_.SMFBytes());
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"pipe.mid"});
+}
+
+// Through a symbolic link the file it points at gets the output, and the link stays.
+TEST_F(SmfWriteFile, SymbolicLinkStays) {
+    std::ofstream(dir_ / "real.mid") << "old";
+    std::filesystem::create_symlink(dir_ / "real.mid", dir_ / "link.mid");
+    ASSERT_TRUE(converter_.WriteSMF((dir_ / "link.mid").string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.mid"));
+    EXPECT_EQ(Contents(dir_ / "real.mid"), converter_.SMFBytes());
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"link.mid", "real.mid"}));
+}
+
+// A disk that fills up half-way, made with a file size limit (which binds root too).
+TEST_F(SmfWriteFile, DiskFull) {
+    const auto target = dir_ / "out.mid";
+    std::ofstream(target) << "old";
+    ASSERT_GT(converter_.SMFBytes().size(), 16u);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    auto* previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = converter_.WriteSMF(target.string());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(ok);
+    ExpectCannotWrite();
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
+}
+
+}  // namespace
