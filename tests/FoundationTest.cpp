@@ -33,16 +33,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static void ExpectEmptySong() {
-        EXPECT_FALSE(gMThd);
-        EXPECT_TRUE(gMTrk.empty());
-        EXPECT_FALSE(gXFIH);
-        EXPECT_FALSE(gXFKM);
-        EXPECT_TRUE(gEvents.empty());
-        EXPECT_TRUE(gSortOrder.empty());
-        EXPECT_TRUE(gBeatMap.empty());
-        EXPECT_EQ(gTimeBase, 0);
-    }
     // Loads a small valid song so that a later failure must empty it.
     void LoadSong() {
         test::Track t0;
@@ -65,7 +55,7 @@ TEST_F(FoundationTest, ClearEmptiesTheSongAndKeepsTheRest) {
     const std::string file = gF;
 
     Converter::Clear();
-    ExpectEmptySong();
+    ExpectSongEmpty();
     EXPECT_FALSE(gBeat);
     EXPECT_FALSE(gB);
     EXPECT_EQ(gEndOfTrack, 0);
@@ -97,7 +87,7 @@ TEST_F(FoundationTest, FilesThatAreNeitherSmfNorSlgAreRefused) {
         EXPECT_FALSE(converter_.Read(WriteFile("x.bin", r.bytes)));
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_EQ(Messages()[0], (Message::RecordingSink::Entry{Kind::Stop, notMidi, ""}));
-        ExpectEmptySong();
+        ExpectSongEmpty();
     }
 }
 
@@ -115,14 +105,14 @@ TEST_F(FoundationTest, FilesThatCannotBeOpenedGiveAStopMessage) {
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_EQ(Messages()[0], (Message::RecordingSink::Entry{
                                      Kind::Stop, "ファイルを開くことができません。", r.why}));
-        ExpectEmptySong();
+        ExpectSongEmpty();
     }
     if (::geteuid() != 0) {  // root reads every file whatever its permissions
         std::string path = WriteFile("locked.mid", "MThd");
         ::chmod(path.c_str(), 0);
         EXPECT_FALSE(converter_.Read(path));
         EXPECT_EQ(Messages().back().explanation, "ファイルを読む権限がありません。");
-        ExpectEmptySong();
+        ExpectSongEmpty();
     }
 }
 
@@ -153,7 +143,7 @@ TEST_F(FoundationTest, CancelEmptiesTheSongWithoutAMessage) {
     EXPECT_FALSE(converter_.Read(path));
     Platform::SetYieldHook(nullptr);
     EXPECT_TRUE(Messages().empty());
-    ExpectEmptySong();
+    ExpectSongEmpty();
     EXPECT_TRUE(gProgressCanceled);  // also what closes the progress dialog
     // The next read starts afresh.
     EXPECT_TRUE(converter_.Read(path));

@@ -14,14 +14,8 @@ using test::Bytes;
 
 constexpr const char* kTime = "001|1|000";
 
-// "41 10 42" -> the raw bytes.
 std::string H(const std::string& hex) {
-    std::istringstream in(hex);
-    std::string data;
-    unsigned value = 0;
-    while (in >> std::hex >> value)
-        data += static_cast<char>(value);
-    return data;
+    return test::FromHex(hex);
 }
 
 // The bytes 01, 02, ... n.

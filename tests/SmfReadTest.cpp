@@ -128,16 +128,6 @@ std::string Repeat(int byte, size_t count) {
 
 class SmfRead : public test::SongTest {
 protected:
-    static void ExpectSongEmpty() {
-        EXPECT_FALSE(gMThd);
-        EXPECT_TRUE(gMTrk.empty());
-        EXPECT_FALSE(gXFIH);
-        EXPECT_FALSE(gXFKM);
-        EXPECT_TRUE(gEvents.empty());
-        EXPECT_TRUE(gSortOrder.empty());
-        EXPECT_TRUE(gBeatMap.empty());
-        EXPECT_TRUE(gNoteOn.Empty());
-    }
     static std::vector<const EventType*> EventsOfTrack(int32_t track) {
         std::vector<const EventType*> out;
         for (const EventPtr& e : gEvents)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ inline std::string Bytes(std::initializer_list<int> values) {
     for (int v : values)
         s.push_back(static_cast<char>(static_cast<uint8_t>(v)));
     return s;
+}
+
+// "43 7B 01" -> the raw bytes.
+inline std::string FromHex(const std::string& hex) {
+    std::istringstream in(hex);
+    std::string data;
+    unsigned value = 0;
+    while (in >> std::hex >> value)
+        data += static_cast<char>(value);
+    return data;
 }
 
 inline std::string Vlq(uint32_t value) {
@@ -94,6 +105,8 @@ protected:
         ResetSettings();
     }
     static void ResetSettings();
+    // After a failed read: no header, tracks, chunks, events, keys, beat map or open notes.
+    static void ExpectSongEmpty();
 
     bool ReadBytes(const std::string& bytes, const std::string& name = "song.mid") {
         MyGlobal::gF = name;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -12,14 +14,8 @@ namespace {
 
 using namespace Maker_YAMAHA;
 
-// "43 7B 01" -> the raw bytes.
 std::string Bytes(const std::string& hex) {
-    std::istringstream in(hex);
-    std::string data;
-    unsigned value = 0;
-    while (in >> std::hex >> value)
-        data += static_cast<char>(value);
-    return data;
+    return test::FromHex(hex);
 }
 
 // Note names in the guitar texts follow the centre-C setting, which is global.
