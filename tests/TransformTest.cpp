@@ -349,6 +349,31 @@ TEST_F(Transform, KeepTrackMovesAnEndThatIsNotLast) {
     EXPECT_EQ(converter_.MTrk[1]->Events, gMTrk[1]->Events);
 }
 
+// An event beyond every end of track (an edited document can hold one): the merged and the
+// rebuilt tracks end at it, so no delta time is negative.
+TEST_F(Transform, NewEndsNeverComeBeforeAnEvent) {
+    Track t0, t1;
+    t0.Meta(0, 0x03, "Song").On(0, 0, 60).Off(480, 0, 60).End();
+    t1.Raw(0, {0xC1, 1}).End(1000);
+    for (bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "by channel" : "format 0");
+        Load(Smf(1, 480, {t0, t1}));
+        auto late = std::make_shared<EventMetaText>();
+        late->SetData("late");
+        late->SetProperty(1, -1, 5000, "003|3|200", 9);
+        gEvents.push_back(late);
+        gSortOrder.push_back(late->MakeSortOrder());
+        PrepareWith(rebuild ? 1 : 0, rebuild);
+        for (const TrackPtr& t : converter_.MTrk) {
+            EXPECT_EQ(t->Events.back()->Time, 5000);
+            EXPECT_EQ(t->Events.back()->TimeString, "003|3|200");
+        }
+        Messages().clear();
+        const std::string bytes = converter_.SMFBytes();
+        EXPECT_TRUE(Messages().empty());  // no "時間が長すぎます。"
+    }
+}
+
 TEST_F(Transform, WriteOptionsChooseTheLayout) {
     Track single, t0, t1;
     single.Meta(0, 0x21, Bytes({0}))

@@ -11,6 +11,7 @@
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
+#include "slg/SlgText.h"
 #include "vocabulary/MusicNote.h"
 #include "xf/MakerYamaha.h"
 
@@ -27,7 +28,8 @@ public:
         const char* kindText = kind == Message::Kind::Plain ? "注意" : Message::KindText(kind);
         std::string line = std::string(kindText) + ": " + file + ": " + message;
         if (!explanation.empty()) line += " " + explanation;
-        std::fprintf(stderr, "%s\n", line.c_str());
+        // One message, one line, whatever bytes a chunk ID or a file name holds.
+        std::fprintf(stderr, "%s\n", SlgText::CommentText(line).c_str());
     }
 };
 
@@ -52,10 +54,11 @@ void PrintInfo(const std::string& input) {
     std::printf("イベント数: %zu\n", gEvents.size());
     std::printf("XFIHチャンク: %s\n", gXFIH ? "あり" : "なし");
     std::printf("XFKMチャンク: %s\n", gXFKM ? "あり" : "なし");
-    std::printf("XFバージョンID: %s%s\n", Maker_YAMAHA::IsXFIH ? "XFIH " : "",
-                Maker_YAMAHA::IsXFKM ? "XFKM" : "");
+    std::string version = Maker_YAMAHA::IsXFIH ? "XFIH" : "";
+    if (Maker_YAMAHA::IsXFKM) version += version.empty() ? "XFKM" : " XFKM";
+    std::printf("XFバージョンID: %s\n", version.empty() ? "なし" : version.c_str());
     for (size_t i = 0; i < gMTrk.size(); ++i)
-        std::printf("Track: %zu:%s\n", i + 1, gMTrk[i]->SeqName.c_str());
+        std::printf("Track: %zu:%s\n", i + 1, SlgText::CommentText(gMTrk[i]->SeqName).c_str());
 }
 
 // The --list selector: a track number from 1, "all", "xfih" or "xfkm".

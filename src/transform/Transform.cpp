@@ -21,6 +21,19 @@ EventPtr MakeEnd(int32_t track, int32_t time, const std::string& timeString) {
     return end;
 }
 
+// The end of the new tracks: the song's latest end of track, or the last event when one lies
+// beyond it (an end before an event would give a negative delta time).
+void LatestEnd(const std::vector<EventPtr>& events, int32_t& time, std::string& timeString) {
+    time = gEndOfTrack;
+    timeString = gEndOfTrackString;
+    for (const EventPtr& e : events) {
+        if (e->TrackNumber >= 0 && e->Time > time) {
+            time = e->Time;
+            timeString = e->TimeString;
+        }
+    }
+}
+
 }  // namespace
 
 void Converter::EraseEndOfTrack() {
@@ -55,7 +68,10 @@ void Converter::ChangeTo0() {
     for (const EventPtr& e : Events) {
         if (e->TrackNumber >= 0 && !IsMidiPort(*e)) track->Events.push_back(e);
     }
-    track->Events.push_back(MakeEnd(0, gEndOfTrack, gEndOfTrackString));
+    int32_t endTime;
+    std::string endText;
+    LatestEnd(Events, endTime, endText);
+    track->Events.push_back(MakeEnd(0, endTime, endText));
 }
 
 void Converter::ChangeTo1() {
@@ -78,10 +94,13 @@ void Converter::ChangeTo1() {
         }
         layout[index]->Events.push_back(e);
     }
+    int32_t endTime;
+    std::string endText;
+    LatestEnd(Events, endTime, endText);
     for (TrackPtr& t : layout) {
         if (t->Events.empty()) continue;
         t->TrackNumber = static_cast<int32_t>(MTrk.size());
-        t->Events.push_back(MakeEnd(t->TrackNumber, gEndOfTrack, gEndOfTrackString));
+        t->Events.push_back(MakeEnd(t->TrackNumber, endTime, endText));
         MTrk.push_back(t);
     }
     MThd = std::make_shared<ChunkMThd>(6, 1, static_cast<uint16_t>(MTrk.size()),
