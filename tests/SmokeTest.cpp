@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "xf/MakerYamaha.h"
 
 namespace {
 
@@ -20,6 +21,27 @@ TEST_F(SmokeTest, ReadsAndWritesSimpleSong) {
     EXPECT_NE(slg.find("001|1|000\t 1:C3\t100\t  1|000"), std::string::npos) << slg;
     ASSERT_TRUE(converter_.Prepare(WriteOptions{}));
     EXPECT_EQ(converter_.SMFBytes(), test::Smf(1, 480, {t0, t1}));
+}
+
+}  // namespace
+
+namespace {
+
+class XFRead : public test::SongTest {};
+
+// Version IDs met while an SMF is read add up, in any chunk; the next read starts without them.
+TEST_F(XFRead, VersionFlagsFromTheFile) {
+    const std::string ih = test::Bytes({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x01});
+    const std::string km = test::Bytes({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x10});
+    test::Track t0, chunk;
+    t0.Meta(0, 0x7F, ih).End();
+    chunk.Meta(0, 0x7F, km).End();
+    ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0}, test::Chunk("XFKM", chunk.Body()))));
+    EXPECT_TRUE(Maker_YAMAHA::IsXFIH);
+    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+    ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {test::Track().Meta(0, 0x7F, km).End()})));
+    EXPECT_FALSE(Maker_YAMAHA::IsXFIH);
+    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
 }
 
 }  // namespace
