@@ -45,7 +45,13 @@ bool Converter::Read(const std::string& path) {
 }
 
 bool Converter::ReadBytes(std::string bytes) {
-    if (gB || gMThd) Clear();
+    Clear();
+    // The working copies describe the song just cleared; drop them so its events go too.
+    MThd.reset();
+    MTrk.clear();
+    XFrk.clear();
+    Events.clear();
+    SortOrder.clear();
     const bool isSMF = bytes.compare(0, 4, "MThd") == 0 && bytes.size() >= 4;
     const bool isSLG = bytes.size() >= 9 && bytes.compare(0, 9, "%MIDIFILE") == 0;
     if (!isSMF && !isSLG) {
