@@ -17,13 +17,15 @@ struct Ev {
 
 std::string Vlq(uint32_t v) {
     std::string s(1, static_cast<char>(v & 0x7F));
-    while (v >>= 7) s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
+    while (v >>= 7)
+        s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
     return s;
 }
 
 std::string B(std::initializer_list<int> values) {
     std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
     return s;
 }
 
@@ -31,7 +33,9 @@ std::string Meta(int type, const std::string& data) {
     return B({0xFF, type}) + Vlq(static_cast<uint32_t>(data.size())) + data;
 }
 
-std::string Be32(uint32_t v) { return B({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}); }
+std::string Be32(uint32_t v) {
+    return B({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
+}
 
 // One track chunk; channel messages marked so use running status, as many sequencers write.
 std::string TrackChunk(const std::string& id, std::vector<Ev> events, uint32_t endTick) {
@@ -71,12 +75,16 @@ std::vector<Ev> Conductor(bool xf) {
         {4 * BAR, Meta(0x06, "Waltz")},
     };
     if (xf) {
-        ev.insert(ev.begin() + 1, {0, Meta(0x7F, B({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x11}))});
-        const int chords[][4] = {{0x31, 0x00, 0x7F, 0x7F}, {0x35, 0x13, 0x7F, 0x7F},
-                                 {0x36, 0x08, 0x7F, 0x7F}, {0x31, 0x00, 0x33, 0x00}};
+        ev.insert(ev.begin() + 1,
+                  {0, Meta(0x7F, B({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x11}))});
+        const int chords[][4] = {{0x31, 0x00, 0x7F, 0x7F},
+                                 {0x35, 0x13, 0x7F, 0x7F},
+                                 {0x36, 0x08, 0x7F, 0x7F},
+                                 {0x31, 0x00, 0x33, 0x00}};
         for (int i = 0; i < 4; ++i)
             ev.push_back({static_cast<uint32_t>(i) * BAR,
-                          Meta(0x7F, B({0x43, 0x7B, 0x01, chords[i][0], chords[i][1], chords[i][2], chords[i][3]}))});
+                          Meta(0x7F, B({0x43, 0x7B, 0x01, chords[i][0], chords[i][1], chords[i][2],
+                                        chords[i][3]}))});
         ev.push_back({0, Meta(0x7F, B({0x43, 0x7B, 0x02, 0x00}))});
         ev.push_back({2 * BAR, Meta(0x7F, B({0x43, 0x7B, 0x02, 0x03}))});
     }
@@ -129,7 +137,8 @@ std::vector<Ev> Karaoke() {
     // Lyrics with the karaoke layout marks: "/" a new line, "^" a blank, "<" a new page.
     const char* syllables[] = {"<Hel", "lo^", "world/", "ka", "den", "zo"};
     std::vector<Ev> ev;
-    for (uint32_t i = 0; i < 6; ++i) ev.push_back({2 * BAR + i * Q, Meta(0x05, syllables[i])});
+    for (uint32_t i = 0; i < 6; ++i)
+        ev.push_back({2 * BAR + i * Q, Meta(0x05, syllables[i])});
     return ev;
 }
 

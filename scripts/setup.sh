@@ -3,7 +3,7 @@
 # Safe to run again. Works as root on a fresh Debian 12 machine (uses sudo otherwise).
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev)
+packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
