@@ -85,6 +85,13 @@ int main(int argc, char** argv) {
     const int tracks = argc > 2 ? std::atoi(argv[2]) : 16;
     InitializeApplication();
     const std::string smf = MakeSong(perTrack, tracks);
+    if (const char* save = std::getenv("KADENZO_BENCH_SAVE")) {
+        // Keeps the generated song, to profile or to convert it with the command line.
+        if (FILE* f = std::fopen(save, "wb")) {
+            std::fwrite(smf.data(), 1, smf.size(), f);
+            std::fclose(f);
+        }
+    }
     Converter conv;
     MyGlobal::gF = "bench.mid";
     bool ok = false;
