@@ -1,4 +1,5 @@
 // The SLG line of every event class, and reading its values back from a line's fields.
+#include <array>
 #include <cmath>
 
 #include "model/MusicalTime.h"
@@ -30,8 +31,12 @@ int32_t Field(const std::vector<std::string>& fields, size_t i) {
     return i < fields.size() ? Utility::ReadInt(fields[i]) : 0;
 }
 
-// The decimal text of 2 to the power n, exact for every byte value.
-std::string PowerOfTwo(unsigned n) {
+// The decimal text of 2 to the power n, exact for every byte value; made once per value, as a
+// song may hold a great many time signatures.
+const std::string& PowerOfTwo(uint8_t n) {
+    static std::array<std::string, 256> texts;
+    std::string& text = texts[n];
+    if (!text.empty()) return text;
     std::string digits = "1";  // least significant digit first
     for (unsigned i = 0; i < n; ++i) {
         int carry = 0;
@@ -42,7 +47,8 @@ std::string PowerOfTwo(unsigned n) {
         }
         if (carry) digits.push_back(static_cast<char>('0' + carry));
     }
-    return std::string(digits.rbegin(), digits.rend());
+    text.assign(digits.rbegin(), digits.rend());
+    return text;
 }
 
 const char* const kSharpMajor[] = {"C Major", "G Major", "D Major",  "A Major",
