@@ -31,24 +31,25 @@ int32_t Field(const std::vector<std::string>& fields, size_t i) {
     return i < fields.size() ? Utility::ReadInt(fields[i]) : 0;
 }
 
-// The decimal text of 2 to the power n, exact for every byte value; made once per value, as a
-// song may hold a great many time signatures.
+// The decimal text of 2 to the power n, exact for every byte value. The table is made once (and
+// safely, whichever thread comes first), as a song may hold a great many time signatures.
 const std::string& PowerOfTwo(uint8_t n) {
-    static std::array<std::string, 256> texts;
-    std::string& text = texts[n];
-    if (!text.empty()) return text;
-    std::string digits = "1";  // least significant digit first
-    for (unsigned i = 0; i < n; ++i) {
-        int carry = 0;
-        for (char& c : digits) {
-            int d = (c - '0') * 2 + carry;
-            c = static_cast<char>('0' + d % 10);
-            carry = d / 10;
+    static const std::array<std::string, 256> texts = [] {
+        std::array<std::string, 256> t;
+        std::string digits = "1";  // least significant digit first
+        for (size_t power = 0; power < t.size(); ++power) {
+            t[power].assign(digits.rbegin(), digits.rend());
+            int carry = 0;
+            for (char& c : digits) {
+                int d = (c - '0') * 2 + carry;
+                c = static_cast<char>('0' + d % 10);
+                carry = d / 10;
+            }
+            if (carry) digits.push_back(static_cast<char>('0' + carry));
         }
-        if (carry) digits.push_back(static_cast<char>('0' + carry));
-    }
-    text.assign(digits.rbegin(), digits.rend());
-    return text;
+        return t;
+    }();
+    return texts[n];
 }
 
 const char* const kSharpMajor[] = {"C Major", "G Major", "D Major",  "A Major",
