@@ -22,9 +22,6 @@ bool SameFile(const std::string& a, const std::string& b);
 // The last part of a path ("dir/song.mid" gives "song.mid").
 std::string DisplayName(const std::string& path);
 
-// Length of a file in bytes, -1 when it cannot be read.
-int64_t FileLength(const std::string& path);
-
 }  // namespace FileIO
 
 // Buffered output. "-" writes to standard output, and an existing device or pipe is written in
