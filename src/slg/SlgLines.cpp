@@ -298,9 +298,8 @@ void EventText::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields) {
-    size_t before = Data.size();
     EventText::ReadSLG(fields);
-    if (fields.size() >= 3 || Data.size() != before) SetTrackName();
+    if (fields.size() >= 3) SetTrackName();
 }
 
 void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
