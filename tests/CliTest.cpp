@@ -36,10 +36,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    CliRun Cli(const std::string& args) {
+    CliRun Cli(const std::string& args, const std::string& input = "/dev/null") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         std::string command = std::string(KADENZO_CLI_PATH) + " " + args + " >" + out.string() +
-                              " 2>" + err.string() + " </dev/null";
+                              " 2>" + err.string() + " <" + input;
         int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
     }
@@ -83,6 +83,16 @@ TEST_F(CliTest, TypeFollowsTheOutputName) {
     ASSERT_EQ(Cli(Temp("a.mid") + " -o " + Temp("again.mid")).status, 0);
     EXPECT_EQ(Slurp(dir_ / "again.mid"), Slurp(dir_ / "a.mid"));
     EXPECT_EQ(Cli("--list " + Temp("a.mid")).out, Cli("--list " + Example("song.mid")).out);
+}
+
+TEST_F(CliTest, StandardInputAndOutput) {
+    CliRun run = Cli("-t slg - -o -", Example("song.mid"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Slurp(fixtures_ / "golden" / "song.slg"));
+    run = Cli("-f 0 - -o -", Example("song.mid"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, 4), "MThd");
+    EXPECT_EQ(Cli("- -d " + dir_.string(), Example("song.mid")).status, 2);
 }
 
 TEST_F(CliTest, FormatChoices) {

@@ -99,6 +99,18 @@ std::vector<std::string> AttachListSelector(int argc, char** argv) {
     return args;
 }
 
+// Reads a file, or standard input for "-".
+bool ReadInput(Converter& converter, const std::string& input) {
+    if (input != "-") return converter.Read(input);
+    std::string bytes;
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
+        bytes.append(chunk, n);
+    MyGlobal::gF = input;
+    return converter.ReadBytes(std::move(bytes));
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -118,7 +130,7 @@ int RunCli(int argc, char** argv) {
     bool byChannel = false, info = false, noComment = false, endTime = false;
     std::string listArg;
 
-    app.add_option("INPUT", inputs, "input files (SMF or SLG)");
+    app.add_option("INPUT", inputs, "input files (SMF or SLG); \"-\" reads standard input");
     app.add_option("-o,--output", output, "output file; \"-\" writes to standard output");
     app.add_option("-d,--dir", dir, "output folder for several inputs")
         ->check(CLI::ExistingDirectory);
@@ -163,6 +175,8 @@ int RunCli(int argc, char** argv) {
         if (!output.empty() && inputs.size() != 1)
             return usage("-o takes exactly one input; use -d DIR");
         if (format == 0 && byChannel) return usage("--by-channel needs format 1 output");
+        if (!dir.empty() && std::count(inputs.begin(), inputs.end(), "-") > 0)
+            return usage("standard input (\"-\") needs -o OUTPUT");
     }
 
     InitializeApplication();
@@ -176,7 +190,7 @@ int RunCli(int argc, char** argv) {
 
     if (info || list) {
         sink.file = FileIO::DisplayName(inputs.front());
-        if (!converter.Read(inputs.front())) return 1;
+        if (!ReadInput(converter, inputs.front())) return 1;
         if (info) {
             PrintInfo(inputs.front());
             return 0;
@@ -200,7 +214,7 @@ int RunCli(int argc, char** argv) {
     for (const std::string& input : inputs) {
         sink.file = FileIO::DisplayName(input);
         sink.stopped = false;
-        if (!converter.Read(input)) {
+        if (!ReadInput(converter, input)) {
             status = 1;
             continue;
         }
