@@ -1,3 +1,5 @@
+#include <random>
+
 #include "TestSupport.h"
 #include "xf/MakerYamaha.h"
 
@@ -42,6 +44,39 @@ TEST_F(XFRead, VersionFlagsFromTheFile) {
     ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {test::Track().Meta(0, 0x7F, km).End()})));
     EXPECT_FALSE(Maker_YAMAHA::IsXFIH);
     EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+}
+
+}  // namespace
+
+namespace {
+
+// Song order from any list of keys: ascending, and equal keys keep the order they came in.
+TEST(SortEventsByKey, SortsStablyWhateverTheRuns) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+        const size_t n = rng() % 200;
+        std::vector<SortKey> keys;
+        std::vector<EventPtr> events;
+        for (size_t i = 0; i < n; ++i) {
+            auto e = std::make_shared<EventType>();
+            e->SortOrder = static_cast<int32_t>(i);  // remembers where it came from
+            keys.push_back(SortKey::Make(static_cast<int32_t>(rng() % 8),
+                                         static_cast<int32_t>(rng() % 3), 0, -1));
+            events.push_back(e);
+        }
+        if (round % 5 == 0) std::sort(keys.begin(), keys.end());  // already in order
+        const std::vector<SortKey> original = keys;
+        SortEventsByKey(keys, events);
+        ASSERT_EQ(keys.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(keys[i], original[events[i]->SortOrder]);
+            if (i > 0) {
+                EXPECT_FALSE(keys[i] < keys[i - 1]);
+                if (keys[i] == keys[i - 1])
+                    EXPECT_LT(events[i - 1]->SortOrder, events[i]->SortOrder);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,14 +11,35 @@
 using namespace MyGlobal;
 
 void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events) {
-    std::vector<uint32_t> order(keys.size());
+    // A song read track by track is a few ascending runs (one per track): merging neighbouring
+    // runs until one is left sorts it in a few passes, and merging is stable, so equal keys
+    // keep their order.
+    const size_t n = keys.size();
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < n; ++i)
+        if (keys[i] < keys[i - 1]) runs.push_back(i);
+    if (runs.size() == 1) return;  // already in song order
+    runs.push_back(n);
+    std::vector<uint32_t> order(n), buffer(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    auto less = [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const size_t lo = runs[r], mid = runs[r + 1];
+            const size_t hi = r + 2 < runs.size() ? runs[r + 2] : mid;
+            std::merge(order.begin() + lo, order.begin() + mid, order.begin() + mid,
+                       order.begin() + hi, buffer.begin() + lo, less);
+            merged.push_back(hi);
+            Platform::Yield();
+        }
+        order.swap(buffer);
+        runs = std::move(merged);
+    }
     std::vector<SortKey> sortedKeys;
     std::vector<EventPtr> sortedEvents;
-    sortedKeys.reserve(keys.size());
-    sortedEvents.reserve(events.size());
+    sortedKeys.reserve(n);
+    sortedEvents.reserve(n);
     for (uint32_t i : order) {
         sortedKeys.push_back(keys[i]);
         sortedEvents.push_back(std::move(events[i]));
