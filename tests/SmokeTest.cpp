@@ -72,8 +72,9 @@ TEST(SortEventsByKey, SortsStablyWhateverTheRuns) {
             EXPECT_EQ(keys[i], original[events[i]->SortOrder]);
             if (i > 0) {
                 EXPECT_FALSE(keys[i] < keys[i - 1]);
-                if (keys[i] == keys[i - 1])
+                if (keys[i] == keys[i - 1]) {
                     EXPECT_LT(events[i - 1]->SortOrder, events[i]->SortOrder);
+                }
             }
         }
     }
