@@ -260,11 +260,11 @@ std::vector<ReadCase> ReadCases() {
          Header(0, 1, 480) + Chunk("MTrk", Bytes({0, 0xFF, 0x01}) + Repeat(0xFF, 4096)),
          false,
          {Stop(kStopEnd)}},
-        // The quantity runs into the end of the file, whose 0 then stands as a data byte.
+        // The quantity runs into the end of the file: no event is there to read.
         {"endless delta time",
          Header(0, 1, 480) + Chunk("MTrk", Repeat(0xFF, 4096)),
          false,
-         {Stop(kStopRunning)}},
+         {Stop(kStopEnd)}},
         {"endless delta time under running status",
          Header(0, 1, 480) + Chunk("MTrk", Bytes({0, 0x90, 60, 100}) + Repeat(0x81, 4096)),
          false,

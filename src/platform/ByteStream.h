@@ -12,7 +12,11 @@ public:
     ByteReader() = default;
     explicit ByteReader(std::string bytes) : data_(std::move(bytes)) {}
 
-    uint8_t ReadUInt8() { return pos_ < data_.size() ? static_cast<uint8_t>(data_[pos_++]) : 0; }
+    uint8_t ReadUInt8() {
+        if (pos_ < data_.size()) return static_cast<uint8_t>(data_[pos_++]);
+        overrun_ = true;
+        return 0;
+    }
     uint16_t ReadUInt16() {
         uint16_t hi = ReadUInt8();
         return static_cast<uint16_t>((hi << 8) | ReadUInt8());
@@ -26,7 +30,9 @@ public:
 
     // Up to count bytes; fewer at the end of the data, none for a count of 0 or below.
     std::string Read(int64_t count) {
-        if (count <= 0 || pos_ >= data_.size()) return {};
+        if (count <= 0) return {};
+        if (static_cast<uint64_t>(count) > data_.size() - pos_) overrun_ = true;
+        if (pos_ >= data_.size()) return {};
         size_t n = static_cast<size_t>(
             std::min<uint64_t>(static_cast<uint64_t>(count), data_.size() - pos_));
         std::string out = data_.substr(pos_, n);
@@ -40,6 +46,8 @@ public:
         pos_ += static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), left));
     }
 
+    // True once a read wanted more than the data held (and got zeros or a shorter string).
+    bool Overrun() const { return overrun_; }
     size_t Position() const { return pos_; }
     void SetPosition(size_t pos) { pos_ = std::min(pos, data_.size()); }
     bool AtEnd() const { return pos_ >= data_.size(); }
@@ -49,6 +57,7 @@ public:
 private:
     std::string data_;
     size_t pos_ = 0;
+    bool overrun_ = false;
 };
 
 // Growable output buffer with big-endian writes and back-patching.

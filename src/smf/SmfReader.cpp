@@ -13,6 +13,9 @@ using namespace MyGlobal;
 
 namespace {
 
+const char kEndOfFile[] =
+    "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
+
 EventPtr MakeMetaEvent(uint8_t type) {
     switch (type) {
         case 0x00:
@@ -107,13 +110,17 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
         gProgress = static_cast<int64_t>(stream.Position());
         if (stream.AtEnd()) {
             // Nothing left where an event must start: say so rather than report its zeros.
-            Message::DialogStopShow(
-                "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
+            Message::DialogStopShow(kEndOfFile);
             return false;
         }
 
         uint32_t delta = static_cast<uint32_t>(Utility::ReadVariableLength(stream));
         uint8_t status = stream.ReadUInt8();
+        if (stream.Overrun()) {
+            // The delta time or the status ran past the end: the zeros read there are no event.
+            Message::DialogStopShow(kEndOfFile);
+            return false;
+        }
         if (status < 0x80) {
             if (running < 0x80) {
                 Message::DialogStopShow("無効なランニングステータスです。処理を中止します。");
@@ -168,8 +175,7 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
 
         Platform::Yield();
         if (stream.AtEnd()) {
-            Message::DialogStopShow(
-                "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
+            Message::DialogStopShow(kEndOfFile);
             return false;
         }
         running = status < 0xF0 ? status : 0;
