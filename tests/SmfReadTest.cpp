@@ -18,6 +18,9 @@ using test::Be32;
 using test::Bytes;
 using test::Chunk;
 using test::Header;
+using test::kFourFour;
+using test::kGMReset;
+using test::kTempo;
 using test::Smf;
 using test::Track;
 
@@ -101,9 +104,7 @@ std::vector<std::string> Describe(const ChunkMTrk& track) {
     return out;
 }
 
-const std::string kFourFour = Bytes({4, 2, 24, 8});
 const std::string kThreeFour = Bytes({3, 2, 24, 8});
-const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
 
 Track Conductor() {
     Track t;

@@ -25,11 +25,11 @@ using test::Be32;
 using test::Bytes;
 using test::Chunk;
 using test::Header;
+using test::kFourFour;
+using test::kGMReset;
+using test::kTempo;
 using test::Smf;
 using test::Track;
-
-const std::string kFourFour = Bytes({4, 2, 24, 8});
-const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
 
 // The chunk IDs of a file, checking that every length field ends exactly where the next chunk
 // (or the file) starts.

@@ -33,6 +33,11 @@ inline std::string FromHex(const std::string& hex) {
     return data;
 }
 
+// Common meta and system-exclusive data: 4/4, 120 beats per minute, GM system on.
+inline const std::string kFourFour = Bytes({4, 2, 24, 8});
+inline const std::string kTempo = Bytes({0x07, 0xA1, 0x20});
+inline const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+
 inline std::string Vlq(uint32_t value) {
     std::string s(1, static_cast<char>(value & 0x7F));
     while (value >>= 7)

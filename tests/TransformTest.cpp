@@ -12,12 +12,11 @@ using namespace MyGlobal;
 using test::Bytes;
 using test::Chunk;
 using test::Header;
+using test::kFourFour;
+using test::kGMReset;
+using test::kTempo;
 using test::Smf;
 using test::Track;
-
-const std::string kFourFour = Bytes({4, 2, 24, 8});
-const std::string kTempo = Bytes({0x07, 0xA1, 0x20});
-const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
 
 std::string Hex(unsigned byte) {
     const char* digits = "0123456789ABCDEF";
