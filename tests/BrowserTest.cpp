@@ -71,7 +71,7 @@ TEST_F(BrowserTest, ListingOfATrack) {
     ASSERT_TRUE(ReadBytes(Song()));
     EXPECT_EQ(Browser::Listing(Browser::Choice::Track, 0),
               (Rows{"@MTrk\t1", "001|1|000\t@SEQ_NAME\t\"Conductor\"", "001|1|000\t@TEMPO\t120",
-                    "001|1|000\t@META 5 6C 61 0A 6C 61 @EE", "@END"}));
+                    "001|1|000\t@META 5 6C 61 0A 6C 61 @EE\t;la la", "@END"}));
     EXPECT_EQ(Browser::Listing(Browser::Choice::Track, 1),
               (Rows{"@MTrk\t2", "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano",
                     std::string(kRolandRow) + "\t;Roland Corporation",
@@ -90,7 +90,7 @@ TEST_F(BrowserTest, ListingOfAllTracksShowsOnlyTheLastEndOfTrack) {
         EXPECT_EQ(
             Browser::Listing(Browser::Choice::All),
             (Rows{"@MTrk\tAll", "001|1|000\t@SEQ_NAME\t\"Conductor\"", "001|1|000\t@TEMPO\t120",
-                  "001|1|000\t@META 5 6C 61 0A 6C 61 @EE",
+                  "001|1|000\t@META 5 6C 61 0A 6C 61 @EE\t;la la",
                   "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano",
                   std::string(kRolandRow) + "\t;Roland Corporation",
                   "001|1|000\t 1:C3\t100\t  1|000", "001|2|000\t 1:D3\t100\t  0|240", c.last}));

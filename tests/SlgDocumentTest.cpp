@@ -113,7 +113,7 @@ TEST_F(SlgDocumentTest, NameWithTabKeepsItsBytesInTheEventLine) {
     t.Meta(0, 0x03, "Pi\tano").End();
     std::string document = Document(test::Smf(1, 480, {t}));
     EXPECT_TRUE(HasLine(document, "@MTrk \t1\t;Pi ano")) << document;
-    EXPECT_TRUE(HasLine(document, "001|1|000\t@META 3 50 69 09 61 6E 6F @EE")) << document;
+    EXPECT_TRUE(HasLine(document, "001|1|000\t@META 3 50 69 09 61 6E 6F @EE\t;Pi ano")) << document;
 }
 
 TEST_F(SlgDocumentTest, ShiftJisLyricKeepsItsBytes) {

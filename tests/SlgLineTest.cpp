@@ -348,16 +348,17 @@ TEST_F(SlgLineTest, RawDataLines) {
 // A text that cannot stand between double quotes is written as raw bytes of its meta type.
 std::vector<LineCase> RawTextCases() {
     return {
-        {"lyric with CR", Meta<EventMetaLyric>("H\ri"), "001|1|000\t@META 5 48 0D 69 @EE"},
-        {"text with tab", Meta<EventMetaText>("a\tb"), "001|1|000\t@META 1 61 09 62 @EE"},
-        {"copyright with LF", Meta<EventMetaCopyright>("a\nb"), "001|1|000\t@META 2 61 0A 62 @EE"},
-        {"name with quote", Meta<EventMetaSeqName>("\""), "001|1|000\t@META 3 22 @EE"},
-        {"instrument", Meta<EventMetaInstrument>("\r\n"), "001|1|000\t@META 4 0D 0A @EE"},
-        {"marker", Meta<EventMetaMarker>("\"A\""), "001|1|000\t@META 6 22 41 22 @EE"},
-        {"cue", Meta<EventMetaCue>("x\t"), "001|1|000\t@META 7 78 09 @EE"},
-        {"Yamaha first byte", Meta<EventMetaText>("C\""), "001|1|000\t@META 1 43 22 @EE"},
+        {"lyric with CR", Meta<EventMetaLyric>("H\ri"), "001|1|000\t@META 5 48 0D 69 @EE\t;H i"},
+        {"text with tab", Meta<EventMetaText>("a\tb"), "001|1|000\t@META 1 61 09 62 @EE\t;a b"},
+        {"copyright with LF", Meta<EventMetaCopyright>("a\nb"), "001|1|000\t@META 2 61 0A 62 @EE\t;a b"},
+        {"name with quote", Meta<EventMetaSeqName>("\""), "001|1|000\t@META 3 22 @EE\t;\""},
+        {"instrument", Meta<EventMetaInstrument>("\r\n"), "001|1|000\t@META 4 0D 0A @EE\t;  "},
+        {"marker", Meta<EventMetaMarker>("\"A\""), "001|1|000\t@META 6 22 41 22 @EE\t;\"A\""},
+        {"cue", Meta<EventMetaCue>("x\t"), "001|1|000\t@META 7 78 09 @EE\t;x "},
+        {"Yamaha first byte", Meta<EventMetaText>("C\""), "001|1|000\t@META 1 43 22 @EE\t;C\""},
         {"long lyric", Meta<EventMetaLyric>("abcdefgh\nijklmnopq"),
-         "001|1|000\t@META 5 61 62 63 64 65 66 67 68 0A 69 6A 6B 6C 6D 6E\n\t$6F 70 71 @EE"},
+         "001|1|000\t@META 5 61 62 63 64 65 66 67 68 0A 69 6A 6B 6C 6D 6E\n\t$6F 70 71 @EE"
+         "\t;abcdefgh ijklmnopq"},
     };
 }
 
@@ -367,8 +368,10 @@ TEST_F(SlgLineTest, TextThatCannotBeQuotedIsWrittenAsRawBytes) {
         EXPECT_EQ(c.event->MakeSLGString(), c.line);
     }
     EXPECT_EQ(Meta<EventMetaLyric>("abcdefgh\nijklmnopq")->MakeBrowserString(),
-              "001|1|000\t@META 5 61 62 63 64 65 66 67 68 0A 69 6A 6B 6C 6D 6E 6F 70 71 @EE");
-    EXPECT_EQ(Meta<EventMetaLyric>("H\ri")->MakeBrowserString(), "001|1|000\t@META 5 48 0D 69 @EE");
+              "001|1|000\t@META 5 61 62 63 64 65 66 67 68 0A 69 6A 6B 6C 6D 6E 6F 70 71 @EE"
+              "\t;abcdefgh ijklmnopq");
+    EXPECT_EQ(Meta<EventMetaLyric>("H\ri")->MakeBrowserString(),
+              "001|1|000\t@META 5 48 0D 69 @EE\t;H i");
 }
 
 // The event that reads a raw line back, chosen by its keyword as the reader does.
@@ -382,8 +385,11 @@ EventPtr RawReader(const std::string& keywordField) {
         e = std::make_shared<EventMetaSeqSpec>();
     } else {
         EXPECT_EQ(keywordField.rfind("@META ", 0), 0u) << keywordField;
-        e = std::make_shared<EventMetaUnknown>(
-            static_cast<uint8_t>(Utility::ReadInt(keywordField.substr(6))));
+        const auto type = static_cast<uint8_t>(Utility::ReadInt(keywordField.substr(6)));
+        if (type >= 1 && type <= 7)
+            e = MakeMetaEvent(type);
+        else
+            e = std::make_shared<EventMetaUnknown>(type);
     }
     e->TimeString = kTime;
     return e;

@@ -406,7 +406,7 @@ TEST_F(SmfRead, RunningStatusRepeatsTheLastChannelStatus) {
 
 // The beat map comes from the first track alone; a time signature elsewhere is read, dropped and
 // does not use up a serial number.
-TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsDropped) {
+TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsAnEventOutsideTheMap) {
     for (int format : {1, 2}) {
         SCOPED_TRACE("format " + std::to_string(format));
         Track t0, t1;
@@ -420,13 +420,13 @@ TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsDropped) {
 
         std::vector<std::string> times, serials;
         for (const EventType* e : EventsOfTrack(1)) {
-            EXPECT_NE(e->Type2, 0x58);
             times.push_back(e->TimeString);
             serials.push_back(std::to_string(e->SortOrder));
         }
-        EXPECT_EQ(times,
-                  (std::vector<std::string>{"001|1|000", "002|1|000", "003|1|000", "003|1|001"}));
-        EXPECT_EQ(serials, (std::vector<std::string>{"0", "1", "2", "3"}));
+        EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "001|2|240", "002|1|000",
+                                                   "003|1|000", "003|1|001"}));
+        EXPECT_EQ(serials, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+        EXPECT_EQ(EventsOfTrack(1)[1]->Type2, 0x58);
         // The first track is numbered with its own signature as it is read.
         std::vector<std::string> first;
         for (const EventType* e : EventsOfTrack(0))

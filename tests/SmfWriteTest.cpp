@@ -173,8 +173,6 @@ std::vector<RoundTrip> RoundTrips() {
 
     Track secondSignature;
     secondSignature.Meta(0, 0x58, kFourFour).On(0, 0, 60).Off(10, 0, 60).End();
-    Track secondWithout;
-    secondWithout.On(0, 0, 60).Off(10, 0, 60).End();
     Track firstSignature;
     firstSignature.Meta(0, 0x58, Bytes({3, 2, 24, 8})).End(30);
 
@@ -187,9 +185,9 @@ std::vector<RoundTrip> RoundTrips() {
          Smf(1, 480, {conductor, expanded, drums})},
         {"SMPTE division", Smf(1, 0xE728, {conductor, running}),
          Smf(1, 0xE728, {conductor, expanded})},
-        // Only the first track feeds the beat map: a time signature elsewhere is not kept.
+        // A time signature outside the first track is kept as an event of its own track.
         {"format 2", Smf(2, 96, {firstSignature, secondSignature, drums}),
-         Smf(2, 96, {firstSignature, secondWithout, drums})},
+         Smf(2, 96, {firstSignature, secondSignature, drums})},
         {"header longer than six bytes",
          "MThd" + Be32(10) + Be16(1) + Be16(2) + Be16(480) + "\x01\x02\x03\x04" +
              conductor.Chunk() + drums.Chunk(),

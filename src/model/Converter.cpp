@@ -7,6 +7,7 @@
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
+#include "slg/LineInput.h"
 
 using namespace MyGlobal;
 
@@ -95,6 +96,8 @@ bool Converter::ReadThread() {
         // The document is read from the line after its identification line.
         gT = gB;
         gB.reset();
+        gT->SetPosition(0);
+        MyReadWrite::SkipLine(*gT);
         Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(gT->Length()),
                                                     "SLGファイルを読込中");
         ok = ReadSLG(*gT);
@@ -110,11 +113,6 @@ bool Converter::ReadThread() {
     }
     SortEventsByKey(gSortOrder, gEvents);
     return true;
-}
-
-bool Converter::ReadSLG(ByteReader& /*stream*/) {
-    Message::DialogStopShow("SLGファイルの読込にはまだ対応していません。処理を中止します。");
-    return false;
 }
 
 bool Converter::Prepare(const WriteOptions& options) {

@@ -319,7 +319,8 @@ EventMetaBeat::EventMetaBeat(bool /*flag*/) {
 
 void EventMetaBeat::ReadSMF(ByteReader& stream) {
     EventMeta::ReadSMF(stream);
-    SetBeat();
+    // Only the first track's signatures build the map; elsewhere they are plain events.
+    if (TrackNumber == 0) SetBeat();
 }
 
 void EventMetaBeat::SetBeat() {

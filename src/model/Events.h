@@ -86,6 +86,11 @@ public:
     // 12.
     virtual std::string ReadSLG2(const std::vector<std::string>& fields,
                                  const std::string& data) const;
+    // The bytes of a hexadecimal line read into data: a "$" continuation line appends to it,
+    // a keyword line replaces it.
+    static void ReadRawLine(const std::vector<std::string>& fields, std::string& data);
+    // A keyword line "@META n ..." or a "$" continuation line.
+    static bool IsRawLine(const std::vector<std::string>& fields);
     // 13. Time from TimeString through the beat map.
     virtual void MakeTimeReal();
     // 14.
@@ -253,6 +258,9 @@ public:
     std::string MakeBrowserString() const override;
     // A text that holds a tab, a line end or a double quote cannot stand between quotes.
     bool NeedsRawLine() const;
+
+private:
+    void AppendTextComment(std::string& out) const;
 };
 
 class EventMetaText : public EventText {
@@ -418,6 +426,8 @@ public:
           Length(static_cast<int32_t>(length)) {}
 
     bool ReadSMF(ByteReader& stream);
+    // The header section of an SLG document, from the line after "@MThd" to its "@END".
+    bool ReadSLG(ByteReader& stream);
     void WriteSMF(ByteWriter& stream) const;
     void WriteSLG(std::string& out) const;
 };
@@ -434,5 +444,13 @@ public:
     explicit ChunkMTrk(std::string name) : SeqName(std::move(name)) {}
 
     bool ReadSMF(ByteReader& stream);
+    // One track section of an SLG document, from the line after its section line to its "@END".
+    bool ReadSLG(ByteReader& stream);
+    // Stores the section's end of track at the time text given.
+    void ReadSLGEndOfTrack(const EventPtr& event, const std::string& timeString, int32_t serial);
     void WriteSMF(ByteWriter& stream) const;
 };
+
+// A new event of the class for a meta type, and for a channel-message status.
+EventPtr MakeMetaEvent(uint8_t type);
+EventPtr MakeChannelEvent(uint8_t status);

@@ -146,7 +146,8 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
 void EventNoteOn::MakeNoteOff() {
     Duration = MusicalTime::DurationTicks(DurationString, DurationBeatReso);
     auto off = std::make_shared<EventNoteOn>();
-    off->SetProperty(TrackNumber, Channel, static_cast<int32_t>(int64_t(Time) + int64_t(Duration)),
+    // A length that runs past the last tick ends the note there.
+    off->SetProperty(TrackNumber, Channel, Utility::ToInt32(double(Time) + double(Duration)),
                      std::string(), SortOrder);
     off->Note = Note;
     off->Velocity = 0;
@@ -264,8 +265,10 @@ bool EventText::NeedsRawLine() const {
 
 void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
     if (NeedsRawLine()) {
-        // Written as raw bytes so that every byte reads back unchanged.
+        // Written as raw bytes so that every byte reads back unchanged; the comment shows the
+        // text to the eye.
         AppendSysExText(out, times.time, "@META " + Utility::IntText(Type2), Data, false);
+        AppendTextComment(out);
         return;
     }
     AppendTimeField(out, times.time);
@@ -276,14 +279,28 @@ void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
     out.push_back('"');
 }
 
+void EventText::AppendTextComment(std::string& out) const {
+    if (Parametor::pNoComment) return;
+    AppendSeparator(out);
+    out.push_back(';');
+    out.append(SlgText::CommentText(Data));
+}
+
 std::string EventText::MakeBrowserString() const {
     if (!NeedsRawLine()) return MakeSLGString();
     std::string out;
     AppendSysExText(out, TimeString, "@META " + Utility::IntText(Type2), Data, true);
+    AppendTextComment(out);
     return out;
 }
 
 void EventText::ReadSLG(std::vector<std::string>& fields) {
+    if (IsRawLine(fields)) {
+        // "@META n" with hexadecimal bytes, and its "$" continuation lines.
+        ReadRawLine(fields, Data);
+        Length = static_cast<int32_t>(Data.size());
+        return;
+    }
     if (fields.size() < 3) {
         Message::DialogCautionShow("データがありません。");
         return;
@@ -299,7 +316,7 @@ void EventText::ReadSLG(std::vector<std::string>& fields) {
 
 void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields) {
     EventText::ReadSLG(fields);
-    if (fields.size() >= 3) SetTrackName();
+    if (fields.size() >= 3 || IsRawLine(fields)) SetTrackName();
 }
 
 void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
@@ -425,7 +442,8 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
     SetData({static_cast<char>(static_cast<uint8_t>(nn)),
              static_cast<char>(static_cast<uint8_t>(dd)),
              static_cast<char>(static_cast<uint8_t>(cc)), 8});
-    SetBeat();
+    // Only the first track's signatures build the map; elsewhere they are plain events.
+    if (TrackNumber == 0) SetBeat();
 }
 
 void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times) const {

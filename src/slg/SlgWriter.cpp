@@ -90,7 +90,9 @@ void ChunkMThd::WriteSLG(std::string& out) const {
     out.push_back('\n');
     out.append("@TIMEBASE");
     out.append(gSeparator);
-    Utility::AppendInt(out, gTimeBase);
+    // An SMPTE division has no ticks per quarter note: its division word is written instead,
+    // so that reading the document back restores the song's timing.
+    Utility::AppendInt(out, SMPTE & 0x8000 ? SMPTE & 0xFFFF : gTimeBase);
     out.push_back('\n');
     Line(out, "@END");
 }

@@ -84,38 +84,49 @@ std::string EventType::MakeBrowserStringSysEx(int32_t /*length*/, const std::str
     return out;
 }
 
-std::string EventType::ReadSLG2(const std::vector<std::string>& fields,
-                                const std::string& data) const {
+bool EventType::IsRawLine(const std::vector<std::string>& fields) {
+    if (fields.size() < 2) return false;
+    std::string_view text = fields[1];
+    if (!text.empty() && text.front() == '$') return true;
+    return Utility::EqualsKeyword(text.substr(0, text.find(' ')), "@META");
+}
+
+void EventType::ReadRawLine(const std::vector<std::string>& fields, std::string& data) {
     std::string_view text = fields.size() > 1 ? std::string_view(fields[1]) : std::string_view();
-    std::string result;
     auto dropWord = [](std::string_view& t) {
         size_t blank = t.find(' ');
         t = blank == std::string_view::npos ? std::string_view() : t.substr(blank + 1);
         t = Utility::TrimBlanks(t);
     };
     if (!text.empty() && text.front() == '$') {
+        // Appended in place, so a dump of many continuation lines reads in linear time.
         text = Utility::TrimBlanks(text.substr(1));
-        result = data;
     } else {
+        data.clear();
         size_t blank = text.find(' ');
         bool meta = Utility::EqualsKeyword(text.substr(0, blank), "@META");
         dropWord(text);
         if (meta) dropWord(text);  // the meta type number
     }
     // Runs of blanks separate pieces like one blank; a last "@EE" closes the data.
-    std::vector<std::string_view> pieces;
     size_t start = 0;
     while (start < text.size()) {
         size_t blank = text.find(' ', start);
         size_t end = blank == std::string_view::npos ? text.size() : blank;
-        if (end > start) pieces.push_back(text.substr(start, end - start));
+        if (end > start) {
+            std::string_view piece = text.substr(start, end - start);
+            if (!(end == text.size() && Utility::EqualsKeyword(piece, "@EE")))
+                data.push_back(static_cast<char>(static_cast<uint8_t>(Hex::ReadHex(piece))));
+            Platform::Yield();
+        }
         start = end + 1;
     }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i + 1 == pieces.size() && Utility::EqualsKeyword(pieces[i], "@EE")) break;
-        result.push_back(static_cast<char>(static_cast<uint8_t>(Hex::ReadHex(pieces[i]))));
-        Platform::Yield();
-    }
+}
+
+std::string EventType::ReadSLG2(const std::vector<std::string>& fields,
+                                const std::string& data) const {
+    std::string result = data;
+    ReadRawLine(fields, result);
     return result;
 }
 
@@ -126,7 +137,8 @@ std::string EventMetaSeqSpec::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);
 }
 void EventMetaSeqSpec::ReadSLG(std::vector<std::string>& fields) {
-    SetData(ReadSLG2(fields, Data));
+    ReadRawLine(fields, Data);
+    Length = static_cast<int32_t>(Data.size());
     Maker_YAMAHA::XFFindVersionID(Data);
 }
 
@@ -137,7 +149,8 @@ std::string EventMetaUnknown::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);
 }
 void EventMetaUnknown::ReadSLG(std::vector<std::string>& fields) {
-    SetData(ReadSLG2(fields, Data));
+    ReadRawLine(fields, Data);
+    Length = static_cast<int32_t>(Data.size());
 }
 
 void EventSysEx::AppendSLG(std::string& out, const LineTimes& times) const {
@@ -147,6 +160,6 @@ std::string EventSysEx::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);
 }
 void EventSysEx::ReadSLG(std::vector<std::string>& fields) {
-    Data = ReadSLG2(fields, Data);
+    ReadRawLine(fields, Data);
     Length = static_cast<int32_t>(Data.size());
 }

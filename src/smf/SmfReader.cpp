@@ -11,11 +11,6 @@
 
 using namespace MyGlobal;
 
-namespace {
-
-const char kEndOfFile[] =
-    "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
-
 EventPtr MakeMetaEvent(uint8_t type) {
     switch (type) {
         case 0x00:
@@ -73,6 +68,11 @@ EventPtr MakeChannelEvent(uint8_t status) {
             return std::make_shared<EventPitch>();
     }
 }
+
+namespace {
+
+const char kEndOfFile[] =
+    "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
 
 }  // namespace
 
@@ -134,7 +134,6 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
 
         EventPtr event;
         int32_t channel;
-        bool store = true;
         if (status >= 0xF0) {
             channel = Channel;
             if (status == 0xF0) {
@@ -144,15 +143,7 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
             } else if (status == 0xFF) {
                 uint8_t type = stream.ReadUInt8();
                 if (type == 0x2F) break;
-                if (type == 0x58 && TrackNumber != 0) {
-                    // The beat map comes from the first track alone: a time signature elsewhere
-                    // is read and dropped.
-                    EventMeta dropped;
-                    dropped.EventMeta::ReadSMF(stream);
-                    store = false;
-                } else {
-                    event = MakeMetaEvent(type);
-                }
+                event = MakeMetaEvent(type);
             } else {
                 Message::DialogStopShow(
                     "不明なステータスコードが見つかりました。処理を中止します。");
@@ -164,14 +155,12 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
             event = MakeChannelEvent(status);
         }
 
-        if (store) {
-            event->SetProperty(TrackNumber, channel, now, serial);
-            event->ReadSMF(stream);
-            gSortOrder.push_back(event->MakeSortOrder());
-            gEvents.push_back(event);
-            Events.push_back(std::move(event));
-            ++serial;
-        }
+        event->SetProperty(TrackNumber, channel, now, serial);
+        event->ReadSMF(stream);
+        gSortOrder.push_back(event->MakeSortOrder());
+        gEvents.push_back(event);
+        Events.push_back(std::move(event));
+        ++serial;
 
         Platform::Yield();
         if (stream.AtEnd()) {

@@ -1,0 +1,27 @@
+// Reading an SLG document line by line: lines end in LF, CRLF or CR; fields are split at tabs,
+// comment fields dropped and blanks trimmed. The document stays bytes throughout.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ByteReader;
+
+namespace MyReadWrite {
+
+// The next line without its line end; counts it in gReadLine.
+std::string_view MyReadLine(ByteReader& stream);
+
+// Passes over a line without counting it (the identification line).
+void SkipLine(ByteReader& stream);
+
+// The fields of a line: split at every tab; a field that begins with ";" drops itself and every
+// field after it; the rest are trimmed of blanks. A line that holds nothing but blanks (or only
+// a comment) gives no fields.
+void SplitFields(std::string_view line, std::vector<std::string>& fields);
+
+// Reads one line and replaces fields with its fields.
+void ReadData(ByteReader& stream, std::vector<std::string>& fields);
+
+}  // namespace MyReadWrite

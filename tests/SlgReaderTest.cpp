@@ -1,0 +1,229 @@
+// Reading SLG documents: small hand-written documents and the messages and events they give.
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "model/Utility.h"
+#include "platform/ByteStream.h"
+#include "xf/MakerYamaha.h"
+
+namespace {
+
+using namespace MyGlobal;
+using Entry = Message::RecordingSink::Entry;
+using Kind = Message::Kind;
+
+// Every event of the song in song order: track, tick, channel and its SMF bytes after the delta
+// time, for example "1 480 0 90 3C 64".
+std::vector<std::string> Describe() {
+    std::vector<std::string> rows;
+    for (const EventPtr& e : gEvents) {
+        ByteWriter w;
+        e->WriteSMF(w, e->Time);
+        std::string row = std::to_string(e->TrackNumber) + " " + std::to_string(e->Time) + " " +
+                          std::to_string(e->Channel);
+        const std::string& bytes = w.Bytes();
+        for (size_t i = 1; i < bytes.size(); ++i)
+            Hex::AppendHexByte(row += ' ', static_cast<uint8_t>(bytes[i]));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::string kHeader = "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n";
+
+Entry Caution(const std::string& message, const std::string& explanation = {}) {
+    return {Kind::Caution, message, explanation};
+}
+Entry Stop(const std::string& message) {
+    return {Kind::Stop, message, {}};
+}
+
+const char kNoChannel[] = "チャンネル設定が有りません。0として変換します。";
+const char kBadLine[] = "不正な行があります。読み飛ばします。";
+const Entry kCutShort = Caution("トラックの終止に達せずにファイルの最後まで読み込みました。",
+                                "ファイルが不完全な場合があります。");
+
+struct ReadCase {
+    const char* name;
+    std::string document;
+    std::vector<Entry> messages;
+    std::vector<std::string> events;  // empty: the read fails and the song is empty
+};
+
+std::vector<ReadCase> ReadCases() {
+    return {
+        {"comments, lines before the header, a field that only looks like a comment",
+         "%MIDIFILE\nsome text\n;a comment\n@MThd\n@FORMAT\t1\t;Number of Tracks 1\n@TIMEBASE\t480\n"
+         "@END\n;====\n@MTrk \t1\t;name\n001|1|000\t@TEMPO\t120\t;comment\t60\n"
+         "001|1|000\t@TXT\t ;x\n@END\n",
+         {},
+         {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 01 02 3B 78", "0 0 -1 FF 2F 00"}},
+        {"keywords and section names in any letter case, header lines in any order",
+         "%MIDIFILE\n@mthd\n@Timebase\t96\n@format\t0\n@end\n@mtrk\n001|1|000\t@tempo\t120\n"
+         "001|1|000\t1:c3\t100\t1|000\n@end\n",
+         {},
+         {"0 0 -1 FF 51 03 07 A1 20", "0 0 0 90 3C 64", "0 0 -1 FF 2F 00", "0 96 0 90 3C 00"}},
+        {"format missing", "%MIDIFILE\n@MThd\n@TIMEBASE\t480\n@END\n@MTrk\n@END\n",
+         {Stop("フォーマット情報又はタイムベース情報がありません。処理を中止します。")},
+         {}},
+        {"header section missing", "%MIDIFILE\n@MTrk\n@END\n",
+         {Stop("ヘッダーチャンクが見つかりません。処理を中止します。")},
+         {}},
+        {"unknown and empty header lines",
+         "%MIDIFILE\n@MThd\n@FORMAT\n@SPEED\t3\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n@END\n",
+         {Caution("未知のヘッダー情報「@FORMAT」が含まれています。読み飛ばします。"),
+          Caution("未知のヘッダー情報「@SPEED」が含まれています。読み飛ばします。")},
+         {"0 0 -1 FF 2F 00"}},
+        {"channel prefixes, @CH and lines without a channel",
+         kHeader +
+             "@MTrk\n001|1|000\tPROG\t1\n001|1|000\t3:PROG\t2\n001|1|001\tMONO\t3\n"
+             "001|1|002\t0:PROG\t4\n001|1|003\tPITCH\t0\n001|1|004\t@CH\t10\n001|1|005\tPOLY\t60\t5\n"
+             "001|1|006\t17:CONT\t7\t100\n001|1|007\t@CH\n001|1|008\t2:~\t-8192\n@END\n",
+         {Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel),
+          Caution("チャンネル設定が無効です。")},
+         {"0 0 0 C0 01", "0 0 2 C2 02", "0 1 2 D2 03", "0 2 0 C0 04", "0 3 0 E0 00 40",
+          "0 5 9 A9 3C 05", "0 6 0 B0 07 64", "0 8 1 E1 00 00", "0 8 -1 FF 2F 00"}},
+        {"meta and system-exclusive lines take the track's prefix channel",
+         kHeader +
+             "@MTrk\n001|1|000\t@TXT\t\"a\"\n001|1|000\t@CH_PREFIX\t3\n001|1|000\t@TXT\t\"b\"\n"
+             "001|1|000\t@F0 7E 7F 09 01 F7 @EE\t;GM\n001|1|000\t1:C3\t100\t0|000\n"
+             "001|1|000\t@TXT\t\"c\"\n@END\n",
+         {},
+         {"0 0 -1 FF 01 01 61", "0 0 3 FF 20 01 03", "0 0 3 FF 01 01 62",
+          "0 0 3 F0 05 7E 7F 09 01 F7", "0 0 0 90 3C 64", "0 0 0 90 3C 00", "0 0 -1 FF 01 01 63",
+          "0 0 -1 FF 2F 00"}},
+        {"a first track without @BEAT, and @BEAT in a later track is an event of that track",
+         kHeader +
+             "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n@MTrk\n001|1|000\t@BEAT\t3/4\n"
+             "002|1|000\t1:C3\t100\t1|000\n@END\n",
+         {},
+         {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 2F 00", "1 0 -1 FF 58 04 03 02 18 08",
+          "1 1920 0 90 3C 64", "1 1920 -1 FF 2F 00", "1 2400 0 90 3C 00"}},
+        {"the three ends of a track section",
+         kHeader + "@MTrk\n@END\n@MTrk\n002|1|000\t@TXT\t\"x\"\n@END\n@MTrk\n003|1|000\t@END\n",
+         {},
+         {"0 0 -1 FF 2F 00", "1 1920 -1 FF 01 01 78", "1 1920 -1 FF 2F 00", "2 3840 -1 FF 2F 00"}},
+        {"@META lines: an unknown type, texts in bytes, a name over continuation lines",
+         kHeader +
+             "@MTrk\n001|1|000\t@META 96 01 02 @EE\n001|1|000\t@META 1 61 09 62 @EE\t;a b\n"
+             "001|1|000\t@META 3 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F\n\t$50 22 @EE\n"
+             "001|1|000\t@META 47\n@END\n",
+         {Caution("Line:10に不明なステータスコードがあります。行をとばします。")},
+         {"0 0 -1 FF 60 02 01 02", "0 0 -1 FF 01 03 61 09 62",
+          "0 0 -1 FF 03 11 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 22",
+          "0 0 -1 FF 2F 00"}},
+        {"lines counted from the line after the identification line, in CR LF documents",
+         "%MIDIFILE\r\n@MThd\r\n@FORMAT\t1\r\n@TIMEBASE\t480\r\n@END\r\n@MTrk\r\n"
+         "001|1|000\t@XYZ\t1\r\n@END\r\n",
+         {Caution("Line:6に不明なステータスコードがあります。行をとばします。")},
+         {"0 0 -1 FF 2F 00"}},
+        {"lines ending in CR alone", "%MIDIFILE\r@MThd\r@FORMAT\t0\r@TIMEBASE\t480\r@END\r@MTrk\r"
+                                    "001|1|000\t@TEMPO\t120\r@END\r",
+         {},
+         {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 2F 00"}},
+        {"the document ends inside its last track",
+         kHeader + "@MTrk\n001|2|000\t@TEMPO\t120\n",
+         {kCutShort},
+         {"0 480 -1 FF 51 03 07 A1 20", "0 480 -1 FF 2F 00"}},
+        {"a section start inside an unfinished section ends it",
+         kHeader + "@MTrk\n001|2|000\t@TEMPO\t120\n@MTrk \t2\n001|1|000\t@TXT\t\"x\"\n@END\n",
+         {kCutShort},
+         {"1 0 -1 FF 01 01 78", "1 0 -1 FF 2F 00", "0 480 -1 FF 51 03 07 A1 20",
+          "0 480 -1 FF 2F 00"}},
+        {"a stray line between sections",
+         kHeader + "@MTrk\n@END\nstray text\tmore\n@MTrk\n@END\n",
+         {Caution("不明なトラックチャンクが見つかりました。読み飛ばします。"),
+          {Kind::Note, "stray text", ""}},
+         {"0 0 -1 FF 2F 00", "1 0 -1 FF 2F 00"}},
+        {"blank lines, lines of blanks and tabs, continuation lines in the wrong place",
+         kHeader +
+             "\n   \n@MTrk\n\n\t$01 02\n \t \n001|1|000\t1:C3\t100\t0|000\n\t$03 @EE\n"
+             "001|1|000\n@END\n",
+         {Caution(kBadLine), Caution(kBadLine)},
+         {"0 0 0 90 3C 64", "0 0 0 90 3C 00", "0 0 -1 FF 2F 00"}},
+        {"too few values, and time texts without two bars or before the first tick",
+         kHeader + "@MTrk\n2\t@TEMPO\n\t@TXT\t\"x\"\n@END\n",
+         {Caution("テンポ値がありません。"),
+          Caution("時間が曲の先頭より前です。曲の先頭として変換します。")},
+         {"0 0 -1 FF 01 01 78", "0 0 -1 FF 2F 00", "0 1440 -1 FF 51 00"}},
+        {"bytes between double quotes are kept as they are",
+         kHeader + "@MTrk\n001|1|000\t@LYRIC\t\"\x82\xA0 \xFF\"\n@END\n",
+         {},
+         {"0 0 -1 FF 05 04 82 A0 20 FF", "0 0 -1 FF 2F 00"}},
+        {"an SMPTE division word counts in ticks",
+         "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t59176\n@END\n@MTrk\n001|1|100\t@TEMPO\t120\n"
+         "@END\n",
+         {},
+         {"0 100 -1 FF 51 03 07 A1 20", "0 100 -1 FF 2F 00"}},
+    };
+}
+
+class SlgReaderTest : public test::SongTest {};
+
+TEST_F(SlgReaderTest, Documents) {
+    for (const ReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.name);
+        Messages().clear();
+        const bool ok = ReadBytes(c.document, "song.slg");
+        EXPECT_EQ(Messages(), c.messages);
+        if (c.events.empty()) {
+            EXPECT_FALSE(ok);
+            ExpectSongEmpty();
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(Describe(), c.events);
+        }
+    }
+}
+
+TEST_F(SlgReaderTest, HeaderTracksAndChunks) {
+    const std::string document =
+        "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t59176\n@END\n@MTrk \t7\t;ignored\n"
+        "001|1|000\t@SEQ_NAME\t\"Lead\"\n001|1|000\t@SEQ_NAME\t\"Second\"\n@END\n@XFKM\n@END\n"
+        "@Xfih\n001|1|000\t@SEQ_SPEC 43 7B 00 58 46 30 32 00 11 @EE\n@END\n@MTrk\n@END\n"
+        "@XFKM\n001|1|000\t@LYRIC\t\"la\"\n@END\n";
+    ASSERT_TRUE(ReadBytes(document, "song.slg"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(gMThd->IsSMFFile);
+    EXPECT_EQ(gMThd->Format, 1);
+    EXPECT_EQ(gMThd->NumOfTracks, 2);  // the XF chunks do not count
+    EXPECT_EQ(gMThd->SMPTE, 59176);
+    EXPECT_EQ(gTimeBase, 0);
+    ASSERT_EQ(gMTrk.size(), 2u);
+    EXPECT_EQ(gMTrk[0]->SeqName, "Lead");
+    EXPECT_EQ(gMTrk[1]->TrackNumber, 1);
+    ASSERT_TRUE(gXFIH && gXFKM);
+    EXPECT_EQ(gXFIH->Type, "XFIH");
+    EXPECT_EQ(gXFIH->TrackNumber, -1);
+    // A second karaoke section replaces the first; the events of both stay in the song.
+    EXPECT_EQ(gXFKM->Events.size(), 2u);
+    EXPECT_EQ(gEvents.size(), 9u);
+    EXPECT_TRUE(Maker_YAMAHA::IsXFIH);
+    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+    // Texts of a line's own class; texts written in bytes come back as their text class.
+    EXPECT_NE(dynamic_cast<EventMetaLyric*>(gXFKM->Events[0].get()), nullptr);
+}
+
+TEST_F(SlgReaderTest, NameInBytesNamesTheTrackWithAllItsBytes) {
+    ASSERT_TRUE(ReadBytes(kHeader +
+                              "@MTrk\n001|1|000\t@META 3 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E "
+                              "4F\n\t$50 09 @EE\n001|1|000\t@SEQ_NAME\t\"B\"\n@END\n",
+                          "song.slg"));
+    EXPECT_EQ(gMTrk[0]->SeqName, "ABCDEFGHIJKLMNOP\t");
+    EXPECT_NE(dynamic_cast<EventMetaSeqName*>(gMTrk[0]->Events[0].get()), nullptr);
+}
+
+TEST_F(SlgReaderTest, CancelLeavesTheSongEmpty) {
+    struct CancelSink : Message::RecordingSink {
+        void ProgressSetParameter(int64_t, int64_t, const std::string&) override {
+            gProgressCanceled = true;
+        }
+    } sink;
+    Message::ScopedSink scoped(sink);
+    EXPECT_FALSE(ReadBytes(kHeader + "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n", "song.slg"));
+    EXPECT_TRUE(sink.entries.empty());
+    ExpectSongEmpty();
+}
+
+}  // namespace
