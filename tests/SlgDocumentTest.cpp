@@ -173,11 +173,11 @@ TEST_F(SlgDocumentTest, LongHeaderIsCautionedAndTheDocumentStillWritten) {
     EXPECT_TRUE(HasLine(document, "001|1|000\t@TEMPO\t120")) << document;
 }
 
-TEST_F(SlgDocumentTest, SmpteDivisionGivesTimeBaseZero) {
+TEST_F(SlgDocumentTest, SmpteDivisionIsWrittenAsItsDivisionWord) {
     test::Track t;
     t.End();
     std::string document = Document(test::Smf(1, 0xE250, {t}));
-    EXPECT_TRUE(HasLine(document, "@TIMEBASE\t0")) << document;
+    EXPECT_TRUE(HasLine(document, "@TIMEBASE\t57936")) << document;
 }
 
 TEST_F(SlgDocumentTest, FormatZeroHeaderLine) {
