@@ -1,6 +1,7 @@
 // The SLG line of every event class, byte for byte, and reading a line's fields back.
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "TestSupport.h"
@@ -350,7 +351,8 @@ std::vector<LineCase> RawTextCases() {
     return {
         {"lyric with CR", Meta<EventMetaLyric>("H\ri"), "001|1|000\t@META 5 48 0D 69 @EE\t;H i"},
         {"text with tab", Meta<EventMetaText>("a\tb"), "001|1|000\t@META 1 61 09 62 @EE\t;a b"},
-        {"copyright with LF", Meta<EventMetaCopyright>("a\nb"), "001|1|000\t@META 2 61 0A 62 @EE\t;a b"},
+        {"copyright with LF", Meta<EventMetaCopyright>("a\nb"),
+         "001|1|000\t@META 2 61 0A 62 @EE\t;a b"},
         {"name with quote", Meta<EventMetaSeqName>("\""), "001|1|000\t@META 3 22 @EE\t;\""},
         {"instrument", Meta<EventMetaInstrument>("\r\n"), "001|1|000\t@META 4 0D 0A @EE\t;  "},
         {"marker", Meta<EventMetaMarker>("\"A\""), "001|1|000\t@META 6 22 41 22 @EE\t;\"A\""},
@@ -374,42 +376,22 @@ TEST_F(SlgLineTest, TextThatCannotBeQuotedIsWrittenAsRawBytes) {
               "001|1|000\t@META 5 48 0D 69 @EE\t;H i");
 }
 
-// The event that reads a raw line back, chosen by its keyword as the reader does.
-EventPtr RawReader(const std::string& keywordField) {
-    EventPtr e;
-    if (keywordField.rfind("@F0", 0) == 0) {
-        e = std::make_shared<EventF0>();
-    } else if (keywordField.rfind("@F7", 0) == 0) {
-        e = std::make_shared<EventF7>();
-    } else if (keywordField.rfind("@SEQ_SPEC", 0) == 0) {
-        e = std::make_shared<EventMetaSeqSpec>();
-    } else {
-        EXPECT_EQ(keywordField.rfind("@META ", 0), 0u) << keywordField;
-        const auto type = static_cast<uint8_t>(Utility::ReadInt(keywordField.substr(6)));
-        if (type >= 1 && type <= 7)
-            e = MakeMetaEvent(type);
-        else
-            e = std::make_shared<EventMetaUnknown>(type);
-    }
-    e->TimeString = kTime;
-    return e;
-}
-
 TEST_F(SlgLineTest, RawLinesReadBackToTheSameBytes) {
     std::vector<LineCase> cases = RawCases();
     for (LineCase& c : RawTextCases())
         cases.push_back(std::move(c));
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::vector<std::string>> lines = LineFields(c.event->MakeSLGString());
-        ASSERT_GE(lines[0].size(), 2u);
-        EventPtr read = RawReader(lines[0][1]);
-        for (std::vector<std::string>& fields : lines)
-            read->ReadSLG(fields);
-        EXPECT_EQ(DataOf(*read), DataOf(*c.event));
-        EXPECT_EQ(LengthOf(*read), static_cast<int32_t>(DataOf(*c.event).size()));
+        const std::string line = c.event->MakeSLGString();
+        ASSERT_TRUE(converter_.ReadBytes(
+            "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n" + line + "\n@END\n"));
+        const EventType& read = *MyGlobal::gMTrk.at(0)->Events.at(0);
+        EXPECT_EQ(typeid(read).name(), typeid(*c.event).name());
+        EXPECT_EQ(read.Type2, c.event->Type2);
+        EXPECT_EQ(DataOf(read), DataOf(*c.event));
+        EXPECT_EQ(LengthOf(read), static_cast<int32_t>(DataOf(*c.event).size()));
         // Written again, the event gives the same lines.
-        EXPECT_EQ(read->MakeSLGString(), c.line);
+        EXPECT_EQ(read.MakeSLGString(), c.line);
     }
 }
 

@@ -54,7 +54,8 @@ struct ReadCase {
 std::vector<ReadCase> ReadCases() {
     return {
         {"comments, lines before the header, a field that only looks like a comment",
-         "%MIDIFILE\nsome text\n;a comment\n@MThd\n@FORMAT\t1\t;Number of Tracks 1\n@TIMEBASE\t480\n"
+         "%MIDIFILE\nsome text\n;a comment\n@MThd\n@FORMAT\t1\t;Number of Tracks "
+         "1\n@TIMEBASE\t480\n"
          "@END\n;====\n@MTrk \t1\t;name\n001|1|000\t@TEMPO\t120\t;comment\t60\n"
          "001|1|000\t@TXT\t ;x\n@END\n",
          {},
@@ -64,10 +65,12 @@ std::vector<ReadCase> ReadCases() {
          "001|1|000\t1:c3\t100\t1|000\n@end\n",
          {},
          {"0 0 -1 FF 51 03 07 A1 20", "0 0 0 90 3C 64", "0 0 -1 FF 2F 00", "0 96 0 90 3C 00"}},
-        {"format missing", "%MIDIFILE\n@MThd\n@TIMEBASE\t480\n@END\n@MTrk\n@END\n",
+        {"format missing",
+         "%MIDIFILE\n@MThd\n@TIMEBASE\t480\n@END\n@MTrk\n@END\n",
          {Stop("フォーマット情報又はタイムベース情報がありません。処理を中止します。")},
          {}},
-        {"header section missing", "%MIDIFILE\n@MTrk\n@END\n",
+        {"header section missing",
+         "%MIDIFILE\n@MTrk\n@END\n",
          {Stop("ヘッダーチャンクが見つかりません。処理を中止します。")},
          {}},
         {"unknown and empty header lines",
@@ -76,10 +79,10 @@ std::vector<ReadCase> ReadCases() {
           Caution("未知のヘッダー情報「@SPEED」が含まれています。読み飛ばします。")},
          {"0 0 -1 FF 2F 00"}},
         {"channel prefixes, @CH and lines without a channel",
-         kHeader +
-             "@MTrk\n001|1|000\tPROG\t1\n001|1|000\t3:PROG\t2\n001|1|001\tMONO\t3\n"
-             "001|1|002\t0:PROG\t4\n001|1|003\tPITCH\t0\n001|1|004\t@CH\t10\n001|1|005\tPOLY\t60\t5\n"
-             "001|1|006\t17:CONT\t7\t100\n001|1|007\t@CH\n001|1|008\t2:~\t-8192\n@END\n",
+         kHeader + "@MTrk\n001|1|000\tPROG\t1\n001|1|000\t3:PROG\t2\n001|1|001\tMONO\t3\n"
+                   "001|1|002\t0:PROG\t4\n001|1|003\tPITCH\t0\n001|1|004\t@CH\t10\n001|1|"
+                   "005\tPOLY\t60\t5\n"
+                   "001|1|006\t17:CONT\t7\t100\n001|1|007\t@CH\n001|1|008\t2:~\t-8192\n@END\n",
          {Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel),
           Caution("チャンネル設定が無効です。")},
          {"0 0 0 C0 01", "0 0 2 C2 02", "0 1 2 D2 03", "0 2 0 C0 04", "0 3 0 E0 00 40",
@@ -94,9 +97,8 @@ std::vector<ReadCase> ReadCases() {
           "0 0 3 F0 05 7E 7F 09 01 F7", "0 0 0 90 3C 64", "0 0 0 90 3C 00", "0 0 -1 FF 01 01 63",
           "0 0 -1 FF 2F 00"}},
         {"a first track without @BEAT, and @BEAT in a later track is an event of that track",
-         kHeader +
-             "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n@MTrk\n001|1|000\t@BEAT\t3/4\n"
-             "002|1|000\t1:C3\t100\t1|000\n@END\n",
+         kHeader + "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n@MTrk\n001|1|000\t@BEAT\t3/4\n"
+                   "002|1|000\t1:C3\t100\t1|000\n@END\n",
          {},
          {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 2F 00", "1 0 -1 FF 58 04 03 02 18 08",
           "1 1920 0 90 3C 64", "1 1920 -1 FF 2F 00", "1 2400 0 90 3C 00"}},
@@ -105,21 +107,20 @@ std::vector<ReadCase> ReadCases() {
          {},
          {"0 0 -1 FF 2F 00", "1 1920 -1 FF 01 01 78", "1 1920 -1 FF 2F 00", "2 3840 -1 FF 2F 00"}},
         {"@META lines: an unknown type, texts in bytes, a name over continuation lines",
-         kHeader +
-             "@MTrk\n001|1|000\t@META 96 01 02 @EE\n001|1|000\t@META 1 61 09 62 @EE\t;a b\n"
-             "001|1|000\t@META 3 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F\n\t$50 22 @EE\n"
-             "001|1|000\t@META 47\n@END\n",
+         kHeader + "@MTrk\n001|1|000\t@META 96 01 02 @EE\n001|1|000\t@META 1 61 09 62 @EE\t;a b\n"
+                   "001|1|000\t@META 3 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F\n\t$50 22 @EE\n"
+                   "001|1|000\t@META 47\n@END\n",
          {Caution("Line:10に不明なステータスコードがあります。行をとばします。")},
          {"0 0 -1 FF 60 02 01 02", "0 0 -1 FF 01 03 61 09 62",
-          "0 0 -1 FF 03 11 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 22",
-          "0 0 -1 FF 2F 00"}},
+          "0 0 -1 FF 03 11 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 22", "0 0 -1 FF 2F 00"}},
         {"lines counted from the line after the identification line, in CR LF documents",
          "%MIDIFILE\r\n@MThd\r\n@FORMAT\t1\r\n@TIMEBASE\t480\r\n@END\r\n@MTrk\r\n"
          "001|1|000\t@XYZ\t1\r\n@END\r\n",
          {Caution("Line:6に不明なステータスコードがあります。行をとばします。")},
          {"0 0 -1 FF 2F 00"}},
-        {"lines ending in CR alone", "%MIDIFILE\r@MThd\r@FORMAT\t0\r@TIMEBASE\t480\r@END\r@MTrk\r"
-                                    "001|1|000\t@TEMPO\t120\r@END\r",
+        {"lines ending in CR alone",
+         "%MIDIFILE\r@MThd\r@FORMAT\t0\r@TIMEBASE\t480\r@END\r@MTrk\r"
+         "001|1|000\t@TEMPO\t120\r@END\r",
          {},
          {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 2F 00"}},
         {"the document ends inside its last track",
@@ -137,9 +138,8 @@ std::vector<ReadCase> ReadCases() {
           {Kind::Note, "stray text", ""}},
          {"0 0 -1 FF 2F 00", "1 0 -1 FF 2F 00"}},
         {"blank lines, lines of blanks and tabs, continuation lines in the wrong place",
-         kHeader +
-             "\n   \n@MTrk\n\n\t$01 02\n \t \n001|1|000\t1:C3\t100\t0|000\n\t$03 @EE\n"
-             "001|1|000\n@END\n",
+         kHeader + "\n   \n@MTrk\n\n\t$01 02\n \t \n001|1|000\t1:C3\t100\t0|000\n\t$03 @EE\n"
+                   "001|1|000\n@END\n",
          {Caution(kBadLine), Caution(kBadLine)},
          {"0 0 0 90 3C 64", "0 0 0 90 3C 00", "0 0 -1 FF 2F 00"}},
         {"too few values, and time texts without two bars or before the first tick",

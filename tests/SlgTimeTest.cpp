@@ -1,5 +1,5 @@
-// Every time text and note length the SLG writer gives reads back to the event's own tick and
-// length under the reading rules, for the song's own tracks, for format 0 and for the rebuild by
+// Every time text and note length the SLG writer gives reads back through the reader to the
+// event's own tick and length, for the song's own tracks, for format 0 and for the rebuild by
 // channel, whatever the time signatures.
 #include <random>
 #include <sstream>
@@ -22,70 +22,9 @@ std::ostream& operator<<(std::ostream& os, const Timed& t) {
     return os << "(" << t.tick << ", " << t.duration << ")";
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    for (const std::string& f : Utility::Split(line, '\t')) {
-        if (!f.empty() && f[0] == ';') break;
-        fields.emplace_back(Utility::TrimBlanks(f));
-    }
-    return fields;
-}
-
-bool IsChannelKeyword(const std::string& k) {
-    return k == "POLY" || k == "CONT" || k == "PROG" || k == "MONO" || k == "~";
-}
-
-// Reads the times of an SLG document back the way the reader numbers them: the first track
-// section through the map its own "@BEAT" lines build, every later section through that map.
-std::vector<Timed> ReadBackTimes(const std::string& document) {
-    std::vector<Timed> out;
-    std::istringstream in(document);
-    std::string line;
-    bool inSection = false, firstSeen = false;
-    int32_t track = 0;
-    int32_t serial = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("@MTrk ", 0) == 0 || line.rfind("@XFIH ", 0) == 0 ||
-            line.rfind("@XFKM ", 0) == 0) {
-            track = line[1] == 'M' && !firstSeen ? 0 : (line[1] == 'M' ? 1 : -2);
-            firstSeen = firstSeen || line[1] == 'M';
-            MusicalTime::StartTrack(track);
-            inSection = true;
-            continue;
-        }
-        if (!inSection || line.rfind("\t$", 0) == 0) continue;
-        std::vector<std::string> f = Fields(line);
-        if (f.empty()) continue;
-        if (f[0] == "@END") {
-            inSection = false;
-            continue;
-        }
-        if (f.size() < 2) continue;
-        const std::string& key = f[1];
-        if (key == "@BEAT") {
-            if (track != 0) continue;
-            auto beat = std::make_shared<EventMetaBeat>();
-            beat->SetProperty(0, -1, f[0], serial++);
-            beat->ReadSLG(f);
-            out.push_back({beat->Time, -1});
-        } else if (key[0] != '@' && !IsChannelKeyword(key.substr(key.find(':') + 1))) {
-            auto note = std::make_shared<EventNoteOn>();
-            note->SetProperty(track, 0, f[0], serial++);
-            int32_t length =
-                f.size() > 3 ? MusicalTime::DurationTicks(f[3], note->DurationBeatReso) : -1;
-            out.push_back({note->Time, length});
-        } else {
-            EventType e;
-            e.SetProperty(track, -1, f[0], serial++);
-            out.push_back({e.Time, -1});
-        }
-        if (key == "@END") inSection = false;
-    }
-    return out;
-}
-
-// What the working copies hold, in the order the writer writes lines for them.
-std::vector<Timed> ExpectedTimes(const Converter& conv) {
+// The tick and note length of every event that has a line, in the order of the lines: of the
+// given tracks and the song's XF chunks.
+std::vector<Timed> LineTimes(const std::vector<TrackPtr>& tracks) {
     std::vector<Timed> out;
     auto add = [&out](const ChunkMTrk& t) {
         for (const EventPtr& e : t.Events) {
@@ -94,7 +33,7 @@ std::vector<Timed> ExpectedTimes(const Converter& conv) {
             out.push_back({e->Time, note && !note->DurationString.empty() ? note->Duration : -1});
         }
     };
-    for (const TrackPtr& t : conv.MTrk)
+    for (const TrackPtr& t : tracks)
         add(*t);
     if (gXFIH) add(*gXFIH);
     if (gXFKM) add(*gXFKM);
@@ -103,37 +42,34 @@ std::vector<Timed> ExpectedTimes(const Converter& conv) {
 
 class SlgTimeTest : public test::SongTest {
 protected:
-    // Writes the song with the options and reads every time back.
-    void CheckReadsBack(const WriteOptions& options, const char* what) {
+    // Writes the song with the options, reads the document back and compares every time.
+    void CheckReadsBack(const std::string& smf, const WriteOptions& options, const char* what) {
         SCOPED_TRACE(what);
+        ASSERT_TRUE(ReadBytes(smf));
         WriteOptions o = options;
         o.fileType = WriteOptions::FileType::SLG;
         ASSERT_TRUE(converter_.Prepare(o));
         const std::string document = converter_.SLGText();
-        const std::vector<Timed> expected = ExpectedTimes(converter_);
-        // Reading back rebuilds the map, so the song's own map must not be consulted.
-        auto savedMap = gBeatMap;
-        gBeatMap.clear();
-        MusicalTime::SongMapChanged();
-        const std::vector<Timed> actual = ReadBackTimes(document);
-        gBeatMap = savedMap;
-        MusicalTime::SongMapChanged();
+        const std::vector<Timed> expected = LineTimes(converter_.MTrk);
+        ASSERT_TRUE(ReadBytes(document, "song.slg"));
+        const std::vector<Timed> actual = LineTimes(gMTrk);
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(actual[i], expected[i]) << "line event " << i << "\n" << document;
     }
-    void CheckAllLayouts() {
+    void CheckAllLayouts(const std::string& smf) {
         Parametor::pAppendTimeToEnd = true;
+        ASSERT_TRUE(ReadBytes(smf));
         WriteOptions keep;
         keep.format = gMThd->Format == 0 ? 0 : 1;
-        CheckReadsBack(keep, "own tracks");
+        CheckReadsBack(smf, keep, "own tracks");
         WriteOptions merge;
         merge.format = 0;
-        CheckReadsBack(merge, "format 0");
+        CheckReadsBack(smf, merge, "format 0");
         WriteOptions rebuild;
         rebuild.format = 1;
         rebuild.reConstruct = true;
-        CheckReadsBack(rebuild, "by channel");
+        CheckReadsBack(smf, rebuild, "by channel");
     }
 };
 
@@ -162,8 +98,7 @@ TEST_F(SlgTimeTest, FirstSignatureAfterTickZeroAndChangesOffBarLines) {
     t2.On(1700, 9, 36).Off(1, 9, 36).On(3000, 2, 70).Off(2500, 2, 70).End();
     const std::string xfkm = test::Chunk(
         "XFKM", test::Track().Meta(1234, 0x05, "la").Meta(4000, 0x05, "li").End().Body());
-    ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0, t1, t2}, xfkm)));
-    CheckAllLayouts();
+    CheckAllLayouts(test::Smf(1, 480, {t0, t1, t2}, xfkm));
 }
 
 TEST_F(SlgTimeTest, FormatZeroSongRebuiltByChannel) {
@@ -171,8 +106,7 @@ TEST_F(SlgTimeTest, FormatZeroSongRebuiltByChannel) {
     t0.On(0, 0, 60).Meta(100, 0x01, "before the signature");
     Beat(t0, 500, 7, 3);
     t0.Off(10, 0, 60).On(0, 3, 50).Off(5000, 3, 50).End();
-    ASSERT_TRUE(ReadBytes(test::Smf(0, 96, {t0})));
-    CheckAllLayouts();
+    CheckAllLayouts(test::Smf(0, 96, {t0}));
 }
 
 TEST_F(SlgTimeTest, RandomSongsReadBack) {
@@ -197,8 +131,7 @@ TEST_F(SlgTimeTest, RandomSongsReadBack) {
             }
             t.End(pick(0, 1000));
         }
-        ASSERT_TRUE(ReadBytes(test::Smf(format0 ? 0 : 1, timeBase, tracks)));
-        CheckAllLayouts();
+        CheckAllLayouts(test::Smf(format0 ? 0 : 1, timeBase, tracks));
     }
 }
 

@@ -96,6 +96,15 @@ inline std::string Smf(int format, int division, const std::vector<Track>& track
     return s + extra;
 }
 
+// Well-formed songs of every event kind and layout: the bytes read and the bytes the song's own
+// tracks are written back as.
+struct RoundTrip {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+std::vector<RoundTrip> RoundTrips();
+
 // Installs a recording sink and gives every test a cleared song and default settings.
 class SongTest : public ::testing::Test {
 protected:

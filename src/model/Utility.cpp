@@ -81,18 +81,17 @@ int32_t ReadVariableLength(ByteReader& stream) {
 
 void SaveVariableLength(ByteWriter& stream, int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
-    uint8_t groups[4];
+    uint8_t groups[5];
     int n = 0;
     groups[n++] = v & 0x7F;
     v >>= 7;
     while (v != 0) {
-        if (n == 4) {
-            Message::DialogCautionShow("時間が長すぎます。", "時間を短くします。");
-            break;
-        }
         groups[n++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
         v >>= 7;
     }
+    // Past four bytes the value is still written whole (readers take five), so nothing is
+    // lost; the caution tells that players may not take it.
+    if (n > 4) Message::DialogCautionShow("時間が長すぎます。", "時間を短くします。");
     while (n > 0)
         stream.WriteUInt8(groups[--n]);
 }

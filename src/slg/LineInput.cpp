@@ -49,8 +49,8 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);
-        std::string_view field =
-            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        std::string_view field = line.substr(
+            start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (!field.empty() && field.front() == ';') break;
         field = Utility::TrimBlanks(field);
         anyText = anyText || !field.empty();

@@ -1,4 +1,5 @@
 // The SLG line of every event class, and reading its values back from a line's fields.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -389,7 +390,9 @@ void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
         return;
     }
     double bpm = Utility::ReadNumber(fields[2]);
-    int64_t t = bpm == 0 ? 0 : Utility::ToInt32(60000000.0 / bpm);
+    // Three bytes hold tempos down to about 3.6 beats per minute: a slower one (or a negative
+    // one) takes the nearest that the bytes can hold rather than wrapping to an unrelated tempo.
+    int64_t t = bpm == 0 ? 0 : std::clamp<int64_t>(Utility::ToInt32(60000000.0 / bpm), 0, 0xFFFFFF);
     SetData({static_cast<char>(static_cast<uint8_t>(t / 65536)),
              static_cast<char>(static_cast<uint8_t>((t / 256) % 256)),
              static_cast<char>(static_cast<uint8_t>(t % 256))});

@@ -52,11 +52,11 @@ EventPtr NamedMetaEvent(std::string_view keyword) {
     static const struct {
         const char* keyword;
         uint8_t type;
-    } kMeta[] = {{"@SEQ_NO", 0x00},   {"@TXT", 0x01},        {"@COPYRIGHT", 0x02},
-                 {"@SEQ_NAME", 0x03}, {"@INSTRUMENT", 0x04}, {"@LYRIC", 0x05},
-                 {"@MARKER", 0x06},   {"@CUE", 0x07},        {"@CH_PREFIX", 0x20},
-                 {"@MIDI_PORT", 0x21}, {"@TEMPO", 0x51},     {"@SMPTE", 0x54},
-                 {"@BEAT", 0x58},     {"@KEY", 0x59}};
+    } kMeta[] = {{"@SEQ_NO", 0x00},    {"@TXT", 0x01},        {"@COPYRIGHT", 0x02},
+                 {"@SEQ_NAME", 0x03},  {"@INSTRUMENT", 0x04}, {"@LYRIC", 0x05},
+                 {"@MARKER", 0x06},    {"@CUE", 0x07},        {"@CH_PREFIX", 0x20},
+                 {"@MIDI_PORT", 0x21}, {"@TEMPO", 0x51},      {"@SMPTE", 0x54},
+                 {"@BEAT", 0x58},      {"@KEY", 0x59}};
     for (const auto& m : kMeta)
         if (EqualsKeyword(keyword, m.keyword)) return MakeMetaEvent(m.type);
     return nullptr;
@@ -157,8 +157,7 @@ bool ChunkMThd::ReadSLG(ByteReader& stream) {
         Platform::Yield();
     }
     if (formatKnown && timeBaseKnown) return true;
-    Message::DialogStopShow(
-        "フォーマット情報又はタイムベース情報がありません。処理を中止します。");
+    Message::DialogStopShow("フォーマット情報又はタイムベース情報がありません。処理を中止します。");
     return false;
 }
 
@@ -177,8 +176,8 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
     MusicalTime::StartTrack(TrackNumber);
     int32_t current = -1;  // channel of channel-event lines that name none
     int32_t serial = 0;
-    EventType* last = nullptr;      // continuation lines belong to it
-    bool lastTakesBytes = false;    // it was made from a hexadecimal line
+    EventType* last = nullptr;        // continuation lines belong to it
+    bool lastTakesBytes = false;      // it was made from a hexadecimal line
     const EventType* name = nullptr;  // the sequence name that named the track
     std::vector<std::string> fields;
 
@@ -231,7 +230,8 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
                 current = ChannelFromText(std::string_view(key).substr(0, colon));
                 const size_t second = key.find(':', colon + 1);
                 key = Utility::UpperAscii(std::string_view(key).substr(
-                    colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1));
+                    colon + 1,
+                    second == std::string::npos ? std::string::npos : second - colon - 1));
             } else {
                 key = Utility::UpperAscii(key);
             }
@@ -267,7 +267,8 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
                 event = std::make_shared<EventMetaSeqSpec>();
                 takesBytes = true;
             } else if (EqualsKeyword(word, "@META")) {
-                std::string_view rest = Utility::TrimBlanks(std::string_view(key).substr(word.size()));
+                std::string_view rest =
+                    Utility::TrimBlanks(std::string_view(key).substr(word.size()));
                 const auto type = static_cast<uint8_t>(Utility::ReadInt(FirstWord(rest)));
                 if (type == 0x2F) {
                     // An end of track inside the track would cut the SMF written from it short.
