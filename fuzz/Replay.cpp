@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("replayed %d inputs\n", count);
-    return 0;
+    // A corpus that went missing would otherwise pass unnoticed.
+    return count > 0 ? 0 : 1;
 }
