@@ -1,6 +1,6 @@
 // Throughput benchmark: generates a large song in memory and times reading it, writing it back
-// as SMF, merging it into format 0, rebuilding it by channel and writing SLG text; reports the
-// peak memory. Usage: kadenzo_bench [events-per-track] [tracks]
+// as SMF, merging it into format 0, rebuilding it by channel, writing SLG text and reading that
+// text back into an SMF; reports the peak memory. Usage: kadenzo_bench [events-per-track] [tracks]
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -117,9 +117,23 @@ int main(int argc, char** argv) {
         o.reConstruct = true;
         conv.Prepare(o);
     });
+    std::string slg;
     double writeSlg = Seconds([&] {
         conv.Prepare(WriteOptions{});
-        slgOut = conv.SLGText().size();
+        slg = conv.SLGText();
+        slgOut = slg.size();
+    });
+    // The way back: the document read and written as SMF again.
+    size_t backOut = 0;
+    MyGlobal::gF = "bench.slg";
+    double readSlg = Seconds([&] { ok = conv.ReadBytes(std::move(slg)); });
+    if (!ok) {
+        std::fprintf(stderr, "the written document did not read\n");
+        return 1;
+    }
+    double writeBack = Seconds([&] {
+        conv.Prepare(WriteOptions{});
+        backOut = conv.SMFBytes().size();
     });
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -134,6 +148,9 @@ int main(int argc, char** argv) {
     std::printf("rebuild by channel:%7.3f s\n", rebuild);
     std::printf("write SLG:         %7.3f s  (%.1f MB of text, %.1f MB/s)\n", writeSlg, slgOut / mb,
                 slgOut / mb / writeSlg);
+    std::printf("read SLG:          %7.3f s  %6.1f MB/s\n", readSlg, slgOut / mb / readSlg);
+    std::printf("SLG -> SMF:        %7.3f s  %6.1f MB/s of text (%.1f MB of SMF)\n",
+                readSlg + writeBack, slgOut / mb / (readSlg + writeBack), backOut / mb);
     std::printf("peak memory:       %.0f MB (%.0f bytes per event)\n", usage.ru_maxrss / 1024.0,
                 usage.ru_maxrss * 1024.0 / events);
     return 0;

@@ -215,7 +215,8 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
             finish();
             return true;
         }
-        if (fields.size() == 1) {
+        // A line of one field, or with nothing in the keyword field, has no event to make.
+        if (fields.size() == 1 || fields[1].empty()) {
             Message::DialogCautionShow("不正な行があります。読み飛ばします。");
             continue;
         }
