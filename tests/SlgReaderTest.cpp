@@ -214,6 +214,46 @@ TEST_F(SlgReaderTest, NameInBytesNamesTheTrackWithAllItsBytes) {
     EXPECT_NE(dynamic_cast<EventMetaSeqName*>(gMTrk[0]->Events[0].get()), nullptr);
 }
 
+// Broken documents end in a song or a stop message, and what was read writes.
+TEST_F(SlgReaderTest, HostileDocuments) {
+    std::string garbage = "%MIDIFILE\n";
+    uint32_t seed = 7;
+    for (int i = 0; i < 200000; ++i)
+        garbage.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24));
+    std::string continuation = kHeader + "@MTrk\n001|1|000\t@F0 41\n";
+    for (int i = 0; i < 100000; ++i)
+        continuation += "\t$00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+    const struct {
+        const char* name;
+        std::string document;
+        bool reads;
+    } cases[] = {
+        {"binary garbage", garbage, false},
+        {"binary garbage in a track", kHeader + "@MTrk\n" + garbage.substr(10), true},
+        {"a line of a megabyte", kHeader + "@MTrk\n001|1|000\t@TXT\t\"" + std::string(1 << 20, 'x'),
+         true},
+        {"many continuation lines", continuation + "@END\n", true},
+        {"a note lasting 2^31 ticks", kHeader + "@MTrk\n001|1|000\t1:C3\t1\t0|2147483648\n", true},
+        {"measures of ten digits",
+         kHeader + "@MTrk\n9999999999|1|0\t1:C3\t1\t9999999999|0\n-9999999999|1|0\t@TXT\ta\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytes(c.document, "song.slg"), c.reads);
+        if (!c.reads) continue;
+        for (int format : {0, 1}) {
+            WriteOptions options;
+            options.format = format;
+            ASSERT_TRUE(converter_.Prepare(options));
+            EXPECT_FALSE(converter_.SMFBytes().empty());
+            EXPECT_FALSE(converter_.SLGText().empty());
+        }
+    }
+    ASSERT_TRUE(ReadBytes(continuation + "@END\n", "song.slg"));
+    EXPECT_EQ(static_cast<const EventSysEx&>(*gMTrk[0]->Events[0]).Length, 1 + 16 * 100000);
+}
+
 TEST_F(SlgReaderTest, CancelLeavesTheSongEmpty) {
     struct CancelSink : Message::RecordingSink {
         void ProgressSetParameter(int64_t, int64_t, const std::string&) override {
