@@ -65,6 +65,37 @@ TEST_F(CliTest, ExampleConvertsToTheGoldenDocuments) {
     }
 }
 
+// The golden documents go back to SMF and, written as SLG again, give themselves (a merged
+// track, which has no name of its own, is then named by its first name event); --info and
+// --list read documents as they read SMFs.
+TEST_F(CliTest, GoldenDocumentsComeBackThroughSmf) {
+    const struct {
+        const char* golden;
+        const char* options;
+        const char* trackLine;  // the first track line written back
+    } rows[] = {{"song.slg", "", nullptr},
+                {"xf-song.slg", "", nullptr},
+                {"song-format0.slg", "--end-time", "@MTrk \t1\t;Kadenzo Example\n"},
+                {"song-by-channel.slg", "--no-comment --center-c C4", nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.golden);
+        const std::string golden = (fixtures_ / "golden" / r.golden).string();
+        CliRun run = Cli(std::string(r.options) + " " + golden + " -o " + Temp("back.mid"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        run = Cli(std::string(r.options) + " -t slg " + Temp("back.mid") + " -o -");
+        std::string expected = Slurp(golden);
+        if (r.trackLine) expected.replace(expected.find("@MTrk \t1\n"), 9, r.trackLine);
+        EXPECT_EQ(run.out, expected);
+    }
+    CliRun info = Cli("--info " + (fixtures_ / "golden" / "xf-song.slg").string());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("ファイルフォーマット: SLG"), std::string::npos) << info.out;
+    CliRun list = Cli("--list xfkm " + (fixtures_ / "golden" / "xf-song.slg").string());
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.rfind("@XFKM\n", 0), 0u) << list.out;
+}
+
 TEST_F(CliTest, TypeFollowsTheOutputName) {
     const struct {
         const char* name;

@@ -118,13 +118,12 @@ std::vector<std::vector<std::string>> LineFields(const std::string& text) {
     return lines;
 }
 
-// The second field as the reader passes it to a channel event: the channel prefix cut off and
-// the rest upper-cased.
-void CutChannelPrefix(std::vector<std::string>& fields) {
-    ASSERT_GE(fields.size(), 2u);
-    size_t colon = fields[1].find(':');
-    ASSERT_NE(colon, std::string::npos) << fields[1];
-    fields[1] = Utility::UpperAscii(fields[1].substr(colon + 1));
+// The first event that a line gives when a document holding it is read.
+EventPtr ReadThroughDocument(Converter& converter, const std::string& line) {
+    MyGlobal::gF = "line.slg";
+    EXPECT_TRUE(converter.ReadBytes("%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n" +
+                                    line + "\n@END\n"));
+    return MyGlobal::gMTrk.at(0)->Events.at(0);
 }
 
 struct LineCase {
@@ -493,20 +492,10 @@ TEST_F(SlgReadTest, ChannelLinesReadBackToTheSameValues) {
         Cont(0, -1, 3),     Prog(0, 0),          Prog(0, 128),    Mono(0, 64),     Pitch(0, 0, 64),
         Pitch(0, 127, 127), Pitch(0, 0, 0),      Pitch(0, 1, 100)};
     for (const EventPtr& e : written) {
-        std::string line = e->MakeSLGString();
+        const std::string line = e->MakeSLGString();
         SCOPED_TRACE(line);
-        std::vector<std::string> fields = LineFields(line)[0];
-        CutChannelPrefix(fields);
-        EventPtr read;
-        if (dynamic_cast<EventPoly*>(e.get())) read = std::make_shared<EventPoly>();
-        if (dynamic_cast<EventCont*>(e.get())) read = std::make_shared<EventCont>();
-        if (dynamic_cast<EventProg*>(e.get())) read = std::make_shared<EventProg>();
-        if (dynamic_cast<EventMono*>(e.get())) read = std::make_shared<EventMono>();
-        if (dynamic_cast<EventPitch*>(e.get())) read = std::make_shared<EventPitch>();
-        ASSERT_TRUE(read);
-        read->TimeString = e->TimeString;
-        read->Channel = e->Channel;
-        read->ReadSLG(fields);
+        EventPtr read = ReadThroughDocument(converter_, line);
+        EXPECT_EQ(typeid(*read).name(), typeid(*e).name());
         // Every value is in the line, so the same values give the same line.
         EXPECT_EQ(read->MakeSLGString(), line);
     }
@@ -575,9 +564,9 @@ TEST_F(SlgReadTest, NoteNameFields) {
 
 TEST_F(SlgReadTest, WrittenNoteReadsBack) {
     EventPtr written = Note(0, 78, 90, "  2|120");
-    std::vector<std::string> fields = LineFields(written->MakeSLGString())[0];
-    CutChannelPrefix(fields);
-    auto read = Read<EventNoteOn>(fields, 0);
+    auto read = std::dynamic_pointer_cast<EventNoteOn>(
+        ReadThroughDocument(converter_, written->MakeSLGString()));
+    ASSERT_TRUE(read);
     EXPECT_EQ(read->Note, 78);
     EXPECT_EQ(read->Velocity, 90);
     EXPECT_EQ(read->Duration, 1080);
