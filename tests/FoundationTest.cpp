@@ -117,11 +117,11 @@ TEST_F(FoundationTest, FilesThatCannotBeOpenedGiveAStopMessage) {
 }
 
 TEST_F(FoundationTest, RecognisesByTheFirstBytes) {
-    // "MThd" is an SMF whatever follows: here an empty header and no chunks, read as a song
-    // without tracks after the SMF reader's warning.
-    EXPECT_TRUE(converter_.Read(WriteFile("a.txt", "MThd")));
+    // "MThd" is an SMF whatever follows: here nothing, which the SMF reader stops at.
+    EXPECT_FALSE(converter_.Read(WriteFile("a.txt", "MThd")));
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(Messages()[0].message, "不明なチャンクが見つかりました。");
+    EXPECT_EQ(Messages()[0].message,
+              "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
     Messages().clear();
     // "%MIDIFILE" goes to the SLG reader.
     EXPECT_FALSE(converter_.Read(WriteFile("b.mid", "%MIDIFILE\n")));

@@ -162,8 +162,29 @@ std::vector<ReadCase> ReadCases() {
          true,
          {},
          1},
+        // A header that runs past the end is a file cut short.
         {"header length beyond the file",
-         "MThd" + Be32(0x7FFFFFFF) + Be16(0) + Be16(1) + Be16(480) + notes, true, UnknownChunk(""),
+         "MThd" + Be32(0x7FFFFFFF) + Be16(0) + Be16(1) + Be16(480) + notes,
+         false,
+         {Stop(kStopEnd)},
+         0},
+        {"header cut short", "MThd" + Be32(6) + Be16(1), false, {Stop(kStopEnd)}, 0},
+        {"nothing after MThd", "MThd", false, {Stop(kStopEnd)}, 0},
+        {"ticks past 2^31",
+         Smf(1, 480,
+             {Track()
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .Raw(0x0FFFFFFF, {0xC0, 1})
+                  .End()}),
+         false,
+         {Stop("時間が長すぎます。処理を中止します。")},
          0},
         {"format 1 without a time signature",
          Smf(1, 480, {Track().Meta(0, 0x03, "x").End(), Notes(0)}),

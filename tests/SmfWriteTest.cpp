@@ -255,6 +255,20 @@ TEST_F(SmfWriteFile, MissingFolder) {
     EXPECT_TRUE(Listing().empty());
 }
 
+// The header counts tracks in 16 bits: a song of more tracks is not written with a wrong count.
+TEST_F(SmfWriteFile, MoreTracksThanTheHeaderCanCount) {
+    std::string smf = Header(1, 0, 480);
+    for (int i = 0; i < 0x10000; ++i)
+        smf += Track().End().Chunk();
+    ASSERT_TRUE(ReadBytes(smf));
+    Messages().clear();
+    WriteOptions keep;
+    EXPECT_FALSE(converter_.Write(keep, (dir_ / "out.mid").string()));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, "トラックが多すぎます。処理を中止します。");
+    EXPECT_TRUE(Listing().empty());
+}
+
 TEST_F(SmfWriteFile, FolderAsTarget) {
     std::filesystem::create_directory(dir_ / "out.mid");
     EXPECT_FALSE(converter_.WriteSMF((dir_ / "out.mid").string()));

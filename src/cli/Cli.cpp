@@ -101,14 +101,7 @@ std::vector<std::string> AttachListSelector(int argc, char** argv) {
 
 // Reads a file, or standard input for "-".
 bool ReadInput(Converter& converter, const std::string& input) {
-    if (input != "-") return converter.Read(input);
-    std::string bytes;
-    char chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
-        bytes.append(chunk, n);
-    MyGlobal::gF = input;
-    return converter.ReadBytes(std::move(bytes));
+    return converter.Read(input);
 }
 
 }  // namespace

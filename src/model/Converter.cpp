@@ -1,9 +1,11 @@
 #include "model/Converter.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "model/MyGlobal.h"
+#include "model/Utility.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
@@ -53,17 +55,52 @@ void Converter::Clear() {
     MyGlobal::Clear();
 }
 
+namespace {
+
+const char kNotMidi[] = "このファイルはSMF或いはSLGではありません。";
+const char kNoMemory[] = "メモリが足りません。処理を中止します。";
+
+bool IsSMF(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "MThd";
+}
+bool IsSLG(std::string_view bytes) {
+    return bytes.size() >= 9 && bytes.substr(0, 9) == "%MIDIFILE";
+}
+
+}  // namespace
+
 bool Converter::Read(const std::string& path) {
     Clear();
     gF = path;
     std::string bytes, detail;
-    FileIO::ReadError error = FileIO::ReadWholeFile(path, bytes, detail);
-    if (error != FileIO::ReadError::None) {
-        Message::DialogStopShow("ファイルを開くことができません。",
-                                FileIO::ReadErrorText(error, detail));
+    FileIO::ReadError error;
+    try {
+        // The first bytes decide before the rest is read, so a device that never ends is
+        // refused at once.
+        error = FileIO::ReadWholeFile(
+            path, bytes, detail, FileIO::kInputLimit,
+            [](std::string_view first) { return IsSMF(first) || IsSLG(first); }, 9);
+    } catch (const std::bad_alloc&) {
+        Message::DialogStopShow(kNoMemory);
         return false;
     }
-    return ReadBytes(std::move(bytes));
+    switch (error) {
+        case FileIO::ReadError::None:
+            return ReadBytes(std::move(bytes));
+        case FileIO::ReadError::Refused:
+            Message::DialogStopShow(kNotMidi);
+            return false;
+        case FileIO::ReadError::TooLarge:
+            Message::DialogStopShow("ファイルが大きすぎます。処理を中止します。",
+                                    "読み込めるファイルは" +
+                                        Utility::IntText(FileIO::kInputLimit >> 20) +
+                                        "MBまでです。");
+            return false;
+        default:
+            Message::DialogStopShow("ファイルを開くことができません。",
+                                    FileIO::ReadErrorText(error, detail));
+            return false;
+    }
 }
 
 bool Converter::ReadBytes(std::string bytes) {
@@ -74,17 +111,23 @@ bool Converter::ReadBytes(std::string bytes) {
     XFrk.clear();
     Events.clear();
     SortOrder.clear();
-    const bool isSMF = bytes.compare(0, 4, "MThd") == 0 && bytes.size() >= 4;
-    const bool isSLG = bytes.size() >= 9 && bytes.compare(0, 9, "%MIDIFILE") == 0;
-    if (!isSMF && !isSLG) {
-        Message::DialogStopShow("このファイルはSMF或いはSLGではありません。");
+    if (!IsSMF(bytes) && !IsSLG(bytes)) {
+        Message::DialogStopShow(kNotMidi);
         return false;
     }
     gB = std::make_shared<ByteReader>(std::move(bytes));
     gProgress = 0;
     gProgressCanceled = false;
     Message::CurrentSink().ProgressShow("Kadenzo:読込中", 0, 0, "");
-    return ReadThread();
+    try {
+        return ReadThread();
+    } catch (const std::bad_alloc&) {
+        // Whatever was read is let go before the message, which may need memory itself.
+        gProgressCanceled = true;
+        Clear();
+        Message::DialogStopShow(kNoMemory);
+        return false;
+    }
 }
 
 bool Converter::ReadThread() {
@@ -164,9 +207,19 @@ bool Converter::Prepare(const WriteOptions& options) {
 }
 
 bool Converter::Write(const WriteOptions& options, const std::string& outputPath) {
-    if (!Prepare(options)) return false;
-    return options.fileType == WriteOptions::FileType::SMF ? WriteSMF(outputPath)
-                                                           : WriteSLG(outputPath);
+    try {
+        if (!Prepare(options)) return false;
+        return options.fileType == WriteOptions::FileType::SMF ? WriteSMF(outputPath)
+                                                               : WriteSLG(outputPath);
+    } catch (const std::bad_alloc&) {
+        MThd.reset();
+        MTrk.clear();
+        XFrk.clear();
+        Events.clear();
+        SortOrder.clear();
+        Message::DialogStopShow(kNoMemory);
+        return false;
+    }
 }
 
 void Converter::SortWorkingCopies() {

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace FileIO {
 
-ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail) {
+ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
+                        size_t limit, const std::function<bool(std::string_view)>& accept,
+                        size_t peek) {
     bytes.clear();
     detail.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool standardInput = path == "-";
+    int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     auto fail = [&](int err) {
         detail = std::strerror(err);
         if (err == ENOENT || err == ENOTDIR) return ReadError::NotFound;
@@ -21,33 +25,42 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
         if (err == EISDIR) return ReadError::IsDirectory;
         return ReadError::Other;
     };
+    auto finish = [&](ReadError result) {
+        if (!standardInput) ::close(fd);
+        if (result != ReadError::None) bytes.clear();
+        return result;
+    };
     if (fd < 0) return fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return fail(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(EISDIR);
+    if (::fstat(fd, &st) != 0) return finish(fail(errno));
+    if (S_ISDIR(st.st_mode)) return finish(fail(EISDIR));
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit)
+        return finish(ReadError::TooLarge);
+    // Reads up to want bytes in all; false at a read error.
+    auto fill = [&](size_t want, bool& atEnd) {
+        char chunk[1 << 16];
+        while (bytes.size() < want) {
+            ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, want - bytes.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) {
+                atEnd = true;
+                return true;
+            }
+            bytes.append(chunk, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    bool atEnd = false;
+    if (accept) {
+        if (!fill(peek, atEnd)) return finish(fail(errno));
+        if (!accept(bytes)) return finish(ReadError::Refused);
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            bytes.clear();
-            return fail(err);
-        }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadError::None;
+    // One byte past the limit tells an input that is too large from one that just fits.
+    if (!atEnd && !fill(limit + 1, atEnd)) return finish(fail(errno));
+    if (bytes.size() > limit) return finish(ReadError::TooLarge);
+    return finish(ReadError::None);
 }
 
 std::string ReadErrorText(ReadError error, const std::string& detail) {
@@ -60,6 +73,8 @@ std::string ReadErrorText(ReadError error, const std::string& detail) {
             return "ファイルを読む権限がありません。";
         case ReadError::IsDirectory:
             return "フォルダはファイルとして読み込めません。";
+        case ReadError::Refused:
+        case ReadError::TooLarge:
         case ReadError::Other:
             break;
     }

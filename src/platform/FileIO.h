@@ -3,15 +3,24 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace FileIO {
 
-enum class ReadError { None, NotFound, NoPermission, IsDirectory, Other };
+enum class ReadError { None, NotFound, NoPermission, IsDirectory, Refused, TooLarge, Other };
 
-// Reads the whole file into bytes. On failure gives the reason and a system text.
-ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail);
+// The largest input read: far beyond any real song, and it keeps an endless input (a device or
+// a pipe that never ends) from taking all memory.
+constexpr size_t kInputLimit = size_t(512) << 20;
+
+// Reads the whole file ("-": standard input) into bytes, at most limit bytes. accept, when
+// given, sees the first bytes (up to peek of them) before the rest is read and refuses the
+// input by returning false. On failure gives the reason and a system text.
+ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
+                        size_t limit = kInputLimit,
+                        const std::function<bool(std::string_view)>& accept = {}, size_t peek = 0);
 
 // The user-facing explanation of a read failure.
 std::string ReadErrorText(ReadError error, const std::string& detail);

@@ -1,6 +1,7 @@
 // Reading a Standard MIDI File into the song: chunks, event framing, running status and the
 // choice of class per status and meta type.
 #include <algorithm>
+#include <cstdint>
 
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
@@ -71,6 +72,9 @@ EventPtr MakeChannelEvent(uint8_t status) {
 
 namespace {
 
+// Track list entries that may still be reserved ahead while this file is read.
+size_t gReserveLeft = 0;
+
 const char kEndOfFile[] =
     "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
 
@@ -97,10 +101,15 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     const int64_t bodyStart = static_cast<int64_t>(stream.Position());
 
     MusicalTime::StartTrack(TrackNumber);
-    // An event takes at least two bytes: reserving from the stated length (bounded by what is
-    // left of the file) spares the lists their regrowth on long tracks.
+    // An event takes at least two bytes: reserving from the stated length spares the lists
+    // their regrowth on long tracks. A length beyond the bytes left is no guide, and all tracks
+    // together never reserve more than the file's bytes can hold.
     const int64_t left = static_cast<int64_t>(stream.Length() - stream.Position());
-    Events.reserve(static_cast<size_t>(std::clamp<int64_t>(length, 0, left) / 2));
+    if (length >= 0 && length <= left) {
+        const size_t wanted = std::min<size_t>(static_cast<size_t>(length) / 2, gReserveLeft);
+        Events.reserve(wanted);
+        gReserveLeft -= wanted;
+    }
 
     uint32_t time = 0;
     int32_t serial = 0;
@@ -130,6 +139,11 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
             status = running;
         }
         time += delta;
+        if (time < delta || time > uint32_t(INT32_MAX)) {
+            // Ticks past 2^31 have no time text and no place in a written file.
+            Message::DialogStopShow("時間が長すぎます。処理を中止します。");
+            return false;
+        }
         const int32_t now = static_cast<int32_t>(time);
 
         EventPtr event;
@@ -191,8 +205,14 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
 bool Converter::ReadSMF(ByteReader& stream) {
     gEvents.reserve(gEvents.size() + stream.Length() / 3);
     gSortOrder.reserve(gSortOrder.size() + stream.Length() / 3);
+    gReserveLeft = stream.Length() / 2;
     gMThd = std::make_shared<ChunkMThd>();
     gMThd->ReadSMF(stream);
+    if (stream.Overrun()) {
+        // A header cut short is a file cut short.
+        Message::DialogStopShow(kEndOfFile);
+        return false;
+    }
     for (;;) {
         std::string id = stream.Read(4);
         if (id == "MTrk" || id == "XFIH" || id == "XFKM") {

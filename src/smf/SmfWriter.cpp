@@ -46,6 +46,12 @@ std::string Converter::SMFBytes() const {
 bool Converter::WriteSMF(const std::string& outputPath) {
     static const char* kCannotWrite = "ファイルに書き込むことができません。";
     static const char* kWhy = "他のプログラムで開いていることが考えられます。";
+    if (MTrk.size() > 0xFFFF) {
+        // The header counts tracks in 16 bits: more would be written with a wrong count.
+        Message::DialogStopShow("トラックが多すぎます。処理を中止します。",
+                                "SMFに書き出せるのは65535トラックまでです。");
+        return false;
+    }
     OutputFile file;
     if (!file.Open(outputPath)) {
         Message::DialogStopShow(kCannotWrite, kWhy);
