@@ -1,8 +1,13 @@
 // Throughput benchmark: generates a large song in memory and times reading it, writing it back
 // as SMF, merging it into format 0, rebuilding it by channel, writing SLG text and reading that
-// text back into an SMF; reports the peak memory. Usage: kadenzo_bench [events-per-track] [tracks]
+// text back into an SMF; reports the peak memory.
+// Usage: kadenzo_bench [events-per-track] [tracks] [xf]
+// With "xf" the song is an XF song: its conductor track carries an XF chord (a style message)
+// on every beat and an XF karaoke chunk a lyric on every beat, and the XF conversions are timed
+// against one plain pass over the events.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,16 +32,33 @@ std::string Be32(uint32_t v) {
 }
 
 // A format 1 song: a conductor track with metre changes, then tracks of notes, controllers,
-// pitch bends and the odd SysEx, with running status as sequencers write it.
-std::string MakeSong(int eventsPerTrack, int tracks) {
+// pitch bends and the odd SysEx, with running status as sequencers write it. An XF song also has
+// a style message on every beat of the conductor track and an XF karaoke chunk with a lyric on
+// every beat (written after the tracks).
+std::string MakeSong(int eventsPerTrack, int tracks, bool xf) {
     std::string smf =
         "MThd" + Be32(6) +
         std::string{0, 1, 0, static_cast<char>(tracks + 1), 1, static_cast<char>(0xE0)};
-    std::string conductor;
-    for (int bar = 0; bar < eventsPerTrack / 40 + 1; ++bar) {
-        conductor += Vlq(bar == 0 ? 0 : 1920) + std::string("\xFF\x58\x04", 3) +
+    std::string conductor, karaoke;
+    const int bars = eventsPerTrack / 40 + 1;
+    if (xf) conductor += Vlq(0) + std::string("\xFF\x7F\x09\x43\x7B\x00XF02\x00\x11", 12);
+    for (int bar = 0; bar < bars; ++bar) {
+        uint32_t delta = bar == 0 ? 0 : 1920;
+        if (xf && bar > 0) delta = 480;  // the rest of the bar after the chord of its last beat
+        conductor += Vlq(delta) + std::string("\xFF\x58\x04", 3) +
                      std::string{static_cast<char>(bar % 3 == 2 ? 3 : 4), 2, 24, 8};
         conductor += Vlq(0) + std::string("\xFF\x51\x03\x07\xA1\x20", 6);
+        for (int beat = 0; xf && beat < 4; ++beat) {
+            // A chord name: root C to B by beat and bar, a major or seventh chord.
+            const char root = static_cast<char>(0x31 + (bar + beat) % 7);
+            const char type = static_cast<char>(beat % 2 == 0 ? 0x00 : 0x13);
+            conductor += Vlq(beat == 0 ? 0 : 480) + std::string("\xFF\x7F\x07\x43\x7B\x01", 6) +
+                         std::string{root, type, 0x7F, 0x7F};
+            static const char* syllables[] = {"<la", "la^", "li/", "\\/lo"};
+            const std::string lyric = syllables[beat];
+            karaoke += Vlq(bar == 0 && beat == 0 ? 0 : 480) + std::string("\xFF\x05", 2) +
+                       Vlq(static_cast<uint32_t>(lyric.size())) + lyric;
+        }
     }
     conductor += Vlq(0) + std::string("\xFF\x2F\x00", 3);
     smf += "MTrk" + Be32(static_cast<uint32_t>(conductor.size())) + conductor;
@@ -61,6 +83,10 @@ std::string MakeSong(int eventsPerTrack, int tracks) {
         body += Vlq(0) + std::string("\xFF\x2F\x00", 3);
         smf += "MTrk" + Be32(static_cast<uint32_t>(body.size())) + body;
     }
+    if (xf) {
+        karaoke += Vlq(0) + std::string("\xFF\x2F\x00", 3);
+        smf += "XFKM" + Be32(static_cast<uint32_t>(karaoke.size())) + karaoke;
+    }
     return smf;
 }
 
@@ -78,13 +104,76 @@ double Seconds(const std::function<void()>& work) {
     return cpu() - start;
 }
 
+// Times the XF conversions on an XF song against one plain pass over the working events. Each
+// step is timed alone, on working copies prepared (untimed) just before, and in the whole
+// pipeline, which also counts its share of the other steps' work.
+void BenchXF(Converter& conv) {
+    auto prepare = [&conv](int format, bool xfsm, bool lyric) {
+        WriteOptions o;
+        o.format = format;
+        o.xfsm = xfsm;
+        o.lyric = lyric;
+        conv.Prepare(o);
+    };
+    // The least processor time of a step over a few runs, each after its own set-up.
+    auto step = [](const std::function<void()>& setUp, const std::function<void()>& work) {
+        double best = 1e30;
+        for (int i = 0; i < 7; ++i) {
+            setUp();
+            best = std::min(best, Seconds(work));
+        }
+        return best;
+    };
+    // Working copies of the song as they stand before the XF steps.
+    auto fresh = [&prepare] { prepare(1, false, false); };
+    size_t found = 0;
+    const double pass = step(fresh, [&] {
+        // One pass: every working event looked at once (its status and type read).
+        found = 0;
+        for (const EventPtr& e : conv.Events)
+            found += e->Type1 == 0xFF && e->Type2 == 0x7F ? 1 : 0;
+    });
+    const size_t events = conv.Events.size();
+    // A pass of the pipeline itself: the end-of-track normalisation before a merge.
+    const double pipelinePass = step(fresh, [&] { conv.EraseEndOfTrack(); });
+    const double replace = step([&] { prepare(0, false, false); }, [&] { conv.XFReplaceSM(); });
+    const size_t style = conv.StyleMessagesConverted;
+    const double append = step(fresh, [&] { conv.XFAppendSM(); });
+    const double lyric = step(fresh, [&] { conv.XFAppendLyric(); });
+    const double lyric0 = step(fresh, [&] {
+        conv.XFAppend0Lyric();
+        SortEventsByKey(conv.SortOrder, conv.Events);
+    });
+    const size_t lyrics = conv.LyricsExtracted;
+    const double merge = step([] {}, [&] { prepare(0, false, false); });
+    const double mergeXF = step([] {}, [&] { prepare(0, true, false); });
+    std::printf("XF song: %zu style messages (one every beat), %zu karaoke lyrics\n", style,
+                lyrics);
+    std::printf(
+        "one pass over the %zu events:     %7.3f s (each event's type read; %zu "
+        "sequencer-specific events)\n",
+        events, pass, found);
+    std::printf("one pipeline pass (EraseEndOfTrack): %7.3f s\n", pipelinePass);
+    auto line = [&](const char* name, double seconds) {
+        std::printf("%-36s%7.3f s = %.2f passes, %.2f pipeline passes\n", name, seconds,
+                    seconds / pass, seconds / pipelinePass);
+    };
+    line("XFReplaceSM (f0 --xf-text):", replace);
+    line("XFAppendSM (f1 --xf-text):", append);
+    line("XFAppendLyric (f1 --lyrics):", lyric);
+    line("XFAppend0Lyric + re-sort (f0 --lyrics):", lyric0);
+    line("merge f0, whole pipeline:", merge);
+    line("merge f0 --xf-text, whole pipeline:", mergeXF);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int perTrack = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int tracks = argc > 2 ? std::atoi(argv[2]) : 16;
+    const bool xf = argc > 3 && std::string(argv[3]) == "xf";
     InitializeApplication();
-    const std::string smf = MakeSong(perTrack, tracks);
+    const std::string smf = MakeSong(perTrack, tracks, xf);
     if (const char* save = std::getenv("KADENZO_BENCH_SAVE")) {
         // Keeps the generated song, to profile or to convert it with the command line.
         if (FILE* f = std::fopen(save, "wb")) {
@@ -117,6 +206,7 @@ int main(int argc, char** argv) {
         o.reConstruct = true;
         conv.Prepare(o);
     });
+    if (xf) BenchXF(conv);  // on the song read from the SMF
     std::string slg;
     double writeSlg = Seconds([&] {
         conv.Prepare(WriteOptions{});

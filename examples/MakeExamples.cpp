@@ -1,6 +1,7 @@
 // Writes the bundled example songs byte by byte: examples/song.mid (a small GM song in three
-// tracks with a change of metre) and examples/xf-song.mid (the same with XF chords, a version
-// ID and a karaoke chunk).
+// tracks with a change of metre), examples/xf-song.mid (the same with XF chords, a version
+// ID and a karaoke chunk) and examples/xf-karaoke.mid (a small XF karaoke song: a melody with
+// XF chord names, rehearsal marks and karaoke lyrics, to show --xf-text and --lyrics).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -142,6 +143,57 @@ std::vector<Ev> Karaoke() {
     return ev;
 }
 
+// "Twinkle, Twinkle, Little Star" (traditional): four bars of melody and bass, a chord name on
+// every half bar, two rehearsal marks, and the words in the XF karaoke chunk with their layout
+// marks ("<" a new page, "/" a new line, "^" a blank between words).
+std::string KaraokeSong() {
+    const uint32_t H = 2 * Q;  // half note
+    std::vector<Ev> conductor = {
+        {0, Meta(0x03, "Twinkle, Twinkle, Little Star")},
+        {0, Meta(0x7F, B({0x43, 0x7B, 0x00, 0x58, 0x46, 0x30, 0x32, 0x00, 0x11}))},
+        {0, Meta(0x58, B({4, 2, 24, 8}))},
+        {0, Meta(0x51, B({0x07, 0xA1, 0x20}))},
+        {0, Meta(0x7F, B({0x43, 0x7B, 0x02, 0x03}))},        // rehearsal mark A
+        {2 * BAR, Meta(0x7F, B({0x43, 0x7B, 0x02, 0x04}))},  // rehearsal mark B
+    };
+    // C C F C | F C G7 C: root and type bytes of each half bar's chord.
+    const int chords[][2] = {{0x31, 0x00}, {0x31, 0x00}, {0x34, 0x00}, {0x31, 0x00},
+                             {0x34, 0x00}, {0x31, 0x00}, {0x35, 0x13}, {0x31, 0x00}};
+    for (uint32_t i = 0; i < 8; ++i)
+        conductor.push_back(
+            {i * H, Meta(0x7F, B({0x43, 0x7B, 0x01, chords[i][0], chords[i][1], 0x7F, 0x7F}))});
+
+    std::vector<Ev> melody = {{0, Meta(0x03, "Melody")}, {0, B({0xC0, 0})}};
+    const int notes[] = {60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60};
+    const uint32_t lengths[] = {Q, Q, Q, Q, Q, Q, H, Q, Q, Q, Q, Q, Q, H};
+    std::vector<Ev> words;
+    const char* syllables[] = {"<Twin", "kle^", "twin", "kle^", "lit",   "tle^", "star,/",
+                               "How^",  "I^",   "won",  "der^", "what^", "you^", "are!"};
+    uint32_t t = 0;
+    for (int i = 0; i < 14; ++i) {
+        melody.push_back({t, B({0x90, notes[i], 100}), true});
+        melody.push_back({t + lengths[i] - 20, B({0x90, notes[i], 0}), true});
+        words.push_back({t, Meta(0x05, syllables[i])});
+        t += lengths[i];
+    }
+
+    std::vector<Ev> bass = {{0, Meta(0x03, "Bass")}, {0, B({0xC1, 32})}};
+    const int roots[] = {36, 36, 41, 36, 41, 36, 43, 36};
+    for (uint32_t i = 0; i < 8; ++i) {
+        bass.push_back({i * H, B({0x91, roots[i], 90}), true});
+        bass.push_back({i * H + H - 20, B({0x91, roots[i], 0}), true});
+    }
+
+    const uint32_t end = 4 * BAR;
+    std::string smf = "MThd" + Be32(6) + B({0, 1, 0, 3, Q >> 8, Q & 255});
+    smf += TrackChunk("MTrk", conductor, end);
+    smf += TrackChunk("MTrk", melody, end);
+    smf += TrackChunk("MTrk", bass, end);
+    smf += TrackChunk("XFIH", {{0, Meta(0x01, "XF information header")}}, 0);
+    smf += TrackChunk("XFKM", words, end);
+    return smf;
+}
+
 bool Save(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -168,6 +220,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    if (!Save(dir + "/xf-karaoke.mid", KaraokeSong())) {
+        std::fprintf(stderr, "cannot write %s/xf-karaoke.mid\n", dir.c_str());
+        return 1;
     }
     return 0;
 }

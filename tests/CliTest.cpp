@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "XFFixtures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,7 +57,10 @@ TEST_F(CliTest, ExampleConvertsToTheGoldenDocuments) {
     } rows[] = {{"song.mid", "", "song.slg"},
                 {"xf-song.mid", "", "xf-song.slg"},
                 {"song.mid", "-f 0 --end-time", "song-format0.slg"},
-                {"song.mid", "--by-channel --no-comment --center-c C4", "song-by-channel.slg"}};
+                {"song.mid", "--by-channel --no-comment --center-c C4", "song-by-channel.slg"},
+                {"xf-karaoke.mid", "", "xf-karaoke.slg"},
+                {"xf-karaoke.mid", "--xf-text --lyrics", "xf-karaoke-xf.slg"},
+                {"xf-karaoke.mid", "-f 0 --lyrics --xf-text", "xf-karaoke-format0-xf.slg"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.golden);
         CliRun run = Cli(std::string(r.options) + " -t slg " + Example(r.input) + " -o -");
@@ -141,6 +146,158 @@ TEST_F(CliTest, FormatChoices) {
     EXPECT_EQ(Slurp(dir_ / "keep.mid"), Slurp(dir_ / "f0.mid"));
 }
 
+// What the core writes in this process for the same request, as the command line should.
+std::string CoreOutput(const std::string& song, const OutputRequest& request) {
+    InitializeApplication();
+    Message::RecordingSink sink;
+    Message::ScopedSink scoped(sink);
+    Converter converter;
+    MyGlobal::gF = "song.mid";
+    WriteOptions options;
+    std::string why;
+    if (!converter.ReadBytes(song) || !ResolveOutput(request, options, why) ||
+        !converter.Prepare(options))
+        return "not written: " + why;
+    std::string out = options.fileType == WriteOptions::FileType::SMF ? converter.SMFBytes()
+                                                                      : converter.SLGText();
+    Converter::Clear();
+    return out;
+}
+
+TEST_F(CliTest, XFOptionsInEveryFormatAndType) {
+    std::ofstream(dir_ / "karaoke.mid", std::ios::binary) << test::xf::Karaoke();
+    const struct {
+        const char* name;
+        std::string song;
+    } songs[] = {{"xf-karaoke.mid", Slurp(examples_ / "xf-karaoke.mid")},
+                 {"karaoke.mid", test::xf::Karaoke()}};
+    for (const auto& song : songs)
+        for (const char* type : {"smf", "slg"})
+            for (int format : {-1, 0, 1})
+                for (int flags = 1; flags < 4; ++flags) {
+                    OutputRequest request;
+                    request.fileType = std::string(type) == "slg" ? WriteOptions::FileType::SLG
+                                                                  : WriteOptions::FileType::SMF;
+                    request.format = format;
+                    request.xfText = flags & 1;
+                    request.lyrics = flags & 2;
+                    std::string args = std::string("-t ") + type;
+                    if (format >= 0) args += " -f " + std::to_string(format);
+                    if (request.xfText) args += " --xf-text";
+                    if (request.lyrics) args += " --lyrics";
+                    SCOPED_TRACE(std::string(song.name) + " " + args);
+                    const std::string input = song.name == std::string("karaoke.mid")
+                                                  ? Temp("karaoke.mid")
+                                                  : Example("xf-karaoke.mid");
+                    CliRun run = Cli(args + " " + input + " -o -");
+                    EXPECT_EQ(run.status, 0);
+                    EXPECT_EQ(run.err, "");
+                    const std::string expected = CoreOutput(song.song, request);
+                    EXPECT_EQ(run.out, expected);
+                    if (request.fileType == WriteOptions::FileType::SLG) {
+                        // An SLG document of the song goes through the same pipeline.
+                        ASSERT_EQ(Cli("-t slg " + input + " -o " + Temp("song.slg")).status, 0);
+                        run = Cli(args + " " + Temp("song.slg") + " -o -");
+                        EXPECT_EQ(run.status, 0);
+                        EXPECT_EQ(run.out, expected);
+                    }
+                }
+}
+
+TEST_F(CliTest, XFOptionsWrite) {
+    ASSERT_EQ(
+        Cli("--xf-text --lyrics " + Example("xf-karaoke.mid") + " -o " + Temp("f1.mid")).status, 0);
+    CliRun info = Cli("--info " + Temp("f1.mid"));
+    EXPECT_NE(info.out.find("トラック数: 6\nタイムベース"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Track: 4:Chord Name\nTrack: 5:Rehearsal Mark\nTrack: 6:Lyric\n"),
+              std::string::npos)
+        << info.out;
+    ASSERT_EQ(Cli("-f 0 --xf-text --lyrics " + Example("xf-karaoke.mid") + " -o " + Temp("f0.mid"))
+                  .status,
+              0);
+    info = Cli("--info " + Temp("f0.mid"));
+    EXPECT_NE(info.out.find("SMFフォーマット: 0\nトラック数: 1\n"), std::string::npos) << info.out;
+    CliRun list = Cli("--list 1 " + Temp("f0.mid"));
+    EXPECT_NE(list.out.find("001|1|000\t@LYRIC\t\"Twin\"\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("004|1|000\t@TXT\t\"G7\"\n"), std::string::npos) << list.out;
+    // Both XF chunks follow unchanged, in both formats.
+    for (const char* out : {"f1.mid", "f0.mid"})
+        for (const char* chunk : {"xfih", "xfkm"}) {
+            SCOPED_TRACE(std::string(out) + " " + chunk);
+            EXPECT_EQ(Cli(std::string("--list ") + chunk + " " + Temp(out)).out,
+                      Cli(std::string("--list ") + chunk + " " + Example("xf-karaoke.mid")).out);
+        }
+}
+
+// A song without style messages or karaoke chunk: the output of the options equals the output
+// without them, and a note says why.
+TEST_F(CliTest, XFOptionsWithNothingToConvert) {
+    for (const char* format : {"", "-f 0 "}) {
+        SCOPED_TRACE(format);
+        CliRun run = Cli(std::string(format) + "--xf-text --lyrics " + Example("song.mid") +
+                         " -o " + Temp("xf.mid"));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err,
+                  "注意: song.mid: XFのスタイルメッセージがありません。 "
+                  "スタイルメッセージの変換は行いません。\n"
+                  "注意: song.mid: XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
+        ASSERT_EQ(
+            Cli(std::string(format) + Example("song.mid") + " -o " + Temp("plain.mid")).status, 0);
+        EXPECT_EQ(Slurp(dir_ / "xf.mid"), Slurp(dir_ / "plain.mid"));
+    }
+    CliRun one = Cli("-t slg --lyrics " + Example("song.mid") + " -o -");
+    EXPECT_EQ(one.err,
+              "注意: song.mid: XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
+    EXPECT_EQ(one.out, Slurp(fixtures_ / "golden" / "song.slg"));
+}
+
+// A format 2 song keeps its tracks; -f 0 merges it; -f 1 needs --by-channel, and the XF options
+// need one of those: a usage error says why, and nothing is written.
+TEST_F(CliTest, Format2Choices) {
+    std::string song = Slurp(examples_ / "xf-song.mid");
+    song[9] = 2;
+    std::ofstream(dir_ / "f2.mid", std::ios::binary) << song;
+    const struct {
+        const char* args;
+        int status;
+        const char* format;  // of the output; none when refused
+        const char* tracks;
+    } cases[] = {
+        {"", 0, "2", "3"},
+        {"-f 0", 0, "0", "1"},
+        {"-f 0 --xf-text --lyrics", 0, "0", "1"},
+        {"--by-channel", 0, "1", "4"},
+        {"-f 1 --by-channel --xf-text --lyrics", 0, "1", "7"},
+        {"-f 1", 2, nullptr, nullptr},
+        {"--xf-text", 2, nullptr, nullptr},
+        {"--lyrics", 2, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(dir_ / "out.mid");
+        CliRun run = Cli(std::string(c.args) + " " + Temp("f2.mid") + " -o " + Temp("out.mid"));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (!c.format) {
+            EXPECT_FALSE(fs::exists(dir_ / "out.mid"));
+            EXPECT_EQ(run.err.rfind("kadenzo-cli: f2.mid: a format 2 song ", 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+            continue;
+        }
+        EXPECT_EQ(run.err, "");
+        CliRun info = Cli("--info " + Temp("out.mid"));
+        EXPECT_NE(info.out.find(std::string("SMFフォーマット: ") + c.format +
+                                "\nトラック数: " + c.tracks + "\n"),
+                  std::string::npos)
+            << info.out;
+    }
+    // In a batch the refused file does not stop the others.
+    fs::create_directories(dir_ / "out");
+    CliRun batch = Cli("-f 1 " + Temp("f2.mid") + " " + Example("song.mid") + " -d " + Temp("out"));
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "song.MID"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "f2.MID"));
+}
+
 TEST_F(CliTest, InfoAndList) {
     CliRun info = Cli("--info " + Example("xf-song.mid"));
     EXPECT_EQ(info.status, 0);
@@ -190,6 +347,8 @@ TEST_F(CliTest, MessagesAndExitStatuses) {
     CliRun help = Cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--by-channel"), std::string::npos);
+    EXPECT_NE(help.out.find("--xf-text"), std::string::npos);
+    EXPECT_NE(help.out.find("--lyrics"), std::string::npos);
 }
 
 TEST_F(CliTest, BatchGoesOnPastAFailingFile) {

@@ -121,6 +121,7 @@ int RunCli(int argc, char** argv) {
     std::string output, dir, typeText, centerC;
     int format = -1;
     bool byChannel = false, info = false, noComment = false, endTime = false;
+    bool xfText = false, lyrics = false;
     std::string listArg;
 
     app.add_option("INPUT", inputs, "input files (SMF or SLG); \"-\" reads standard input");
@@ -131,9 +132,15 @@ int RunCli(int argc, char** argv) {
                    "output type: smf or slg (default: from the output's extension, .mid/.midi "
                    "smf, .slg/.txt slg, else smf)")
         ->check(CLI::IsMember({"smf", "slg"}, CLI::ignore_case));
-    app.add_option("-f,--format", format, "SMF format to write: 0 or 1 (default: the song's own)")
+    app.add_option("-f,--format", format,
+                   "SMF format to write: 0 or 1 (default: the song's own; a format 2 song keeps "
+                   "its tracks, merges into format 0, or becomes format 1 with --by-channel)")
         ->check(CLI::IsMember({0, 1}));
     app.add_flag("--by-channel", byChannel, "rebuild the tracks by channel (format 1)");
+    app.add_flag("--xf-text", xfText,
+                 "XF style messages (chords, rehearsal and phrase marks, guide data) to text "
+                 "and marker events");
+    app.add_flag("--lyrics", lyrics, "XF karaoke lyrics to lyric events");
     app.add_flag("--info", info, "show the song's name, type, format and tracks");
     app.add_option("--list", listArg,
                    "[N|all|xfih|xfkm] print the browser rows of track N (from 1), all tracks "
@@ -208,7 +215,7 @@ int RunCli(int argc, char** argv) {
         sink.file = FileIO::DisplayName(input);
         sink.stopped = false;
         if (!ReadInput(converter, input)) {
-            status = 1;
+            status = std::max(status, 1);
             continue;
         }
         Type type = chosen;
@@ -224,23 +231,29 @@ int RunCli(int argc, char** argv) {
         if (target != "-" && FileIO::SameFile(input, target)) {
             Message::DialogStopShow("入力ファイルと同じファイルには書き出せません。",
                                     "別の名前か別のフォルダを指定してください。");
-            status = 1;
+            status = std::max(status, 1);
             continue;
         }
 
-        WriteOptions options;
-        options.fileType =
+        OutputRequest request;
+        request.fileType =
             type == Type::SLG ? WriteOptions::FileType::SLG : WriteOptions::FileType::SMF;
-        const int songFormat = MyGlobal::gMThd->Format;
-        if (format >= 0)
-            options.format = format;
-        else if (byChannel)
-            options.format = 1;
-        else
-            options.format = songFormat == 0 ? 0 : songFormat == 1 ? 1 : -1;
-        // Splitting a one-track song into tracks always rebuilds them by channel.
-        options.reConstruct = byChannel || (options.format == 1 && songFormat == 0);
-        if (!converter.Write(options, target) || sink.stopped) status = 1;
+        request.format = format;
+        request.byChannel = byChannel;
+        request.xfText = xfText;
+        request.lyrics = lyrics;
+        WriteOptions options;
+        std::string why;
+        if (!ResolveOutput(request, options, why)) {
+            status = std::max(status, usage(sink.file + ": " + why));
+            continue;
+        }
+        if (!converter.Write(options, target) || sink.stopped) {
+            status = std::max(status, 1);
+            continue;
+        }
+        for (const OutputNote& note : converter.NothingConverted(options))
+            Message::DialogNoteShow(note.message, note.explanation);
     }
     return status;
 }

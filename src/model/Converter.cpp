@@ -13,6 +13,56 @@
 
 using namespace MyGlobal;
 
+namespace {
+
+// Merges the ascending runs [0, mid) and [mid, end) of both lists in place, stably (at equal keys
+// the first run's elements come first), through a buffer that holds the shorter run.
+void MergeTwoRuns(std::vector<SortKey>& keys, std::vector<EventPtr>& events, size_t mid) {
+    const size_t n = keys.size();
+    if (n - mid <= mid) {
+        // The second run into the buffer; merge from the back.
+        std::vector<SortKey> bufferKeys(keys.begin() + static_cast<ptrdiff_t>(mid), keys.end());
+        std::vector<EventPtr> bufferEvents(
+            std::make_move_iterator(events.begin() + static_cast<ptrdiff_t>(mid)),
+            std::make_move_iterator(events.end()));
+        size_t first = mid, second = bufferKeys.size(), to = n;
+        while (second > 0) {
+            --to;
+            if (first > 0 && bufferKeys[second - 1] < keys[first - 1]) {
+                --first;
+                keys[to] = keys[first];
+                events[to] = std::move(events[first]);
+            } else {
+                --second;
+                keys[to] = bufferKeys[second];
+                events[to] = std::move(bufferEvents[second]);
+            }
+        }
+    } else {
+        // The first run into the buffer; merge from the front.
+        std::vector<SortKey> bufferKeys(keys.begin(), keys.begin() + static_cast<ptrdiff_t>(mid));
+        std::vector<EventPtr> bufferEvents(
+            std::make_move_iterator(events.begin()),
+            std::make_move_iterator(events.begin() + static_cast<ptrdiff_t>(mid)));
+        size_t first = 0, second = mid, to = 0;
+        while (first < bufferKeys.size()) {
+            if (second < n && keys[second] < bufferKeys[first]) {
+                keys[to] = keys[second];
+                events[to] = std::move(events[second]);
+                ++second;
+            } else {
+                keys[to] = bufferKeys[first];
+                events[to] = std::move(bufferEvents[first]);
+                ++first;
+            }
+            ++to;
+        }
+    }
+    Platform::Yield();
+}
+
+}  // namespace
+
 void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events) {
     // A song read track by track is a few ascending runs (one per track): merging neighbouring
     // runs until one is left sorts it in a few passes, and merging is stable, so equal keys
@@ -22,6 +72,12 @@ void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events) 
     for (size_t i = 1; i < n; ++i)
         if (keys[i] < keys[i - 1]) runs.push_back(i);
     if (runs.size() == 1) return;  // already in song order
+    if (runs.size() == 2) {
+        // A list in song order with a few events appended (lyrics for format 0), or a song of two
+        // tracks: one merge in place, without a second copy of the lists.
+        MergeTwoRuns(keys, events, runs[1]);
+        return;
+    }
     runs.push_back(n);
     std::vector<uint32_t> order(n), buffer(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -164,12 +220,19 @@ bool Converter::Prepare(const WriteOptions& options) {
     MTrk.clear();
     XFrk.clear();
     MThd.reset();
+    StyleMessagesConverted = 0;
+    LyricsExtracted = 0;
     if (!gMThd) return false;
 
-    SortOrder = gSortOrder;
-    Events = gEvents;
     const bool format0 = options.format == 0;
     const bool format1 = options.format == 1;
+    if (options.lyric && format0 && gXFKM) {
+        // Room for the lyrics that XFAppend0Lyric appends, so the lists are not moved for them.
+        SortOrder.reserve(gSortOrder.size() + gXFKM->Events.size());
+        Events.reserve(gEvents.size() + gXFKM->Events.size());
+    }
+    SortOrder = gSortOrder;
+    Events = gEvents;
 
     if (options.xfsm && format1) XFAppendSM();
     if (options.lyric) {
@@ -226,8 +289,78 @@ void Converter::SortWorkingCopies() {
     SortEventsByKey(SortOrder, Events);
 }
 
-// The XF conversions of style messages and karaoke lyrics come with the XF support.
-void Converter::XFAppendSM() {}
-void Converter::XFReplaceSM() {}
-void Converter::XFAppendLyric() {}
-void Converter::XFAppend0Lyric() {}
+bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why) {
+    why.clear();
+    if (!gMThd) {
+        why = "no song is loaded";
+        return false;
+    }
+    if (request.format < -1 || request.format > 1) {
+        why = "the SMF format to write must be 0 or 1";
+        return false;
+    }
+    if (request.format == 0 && request.byChannel) {
+        why = "rebuilding the tracks by channel needs format 1 output";
+        return false;
+    }
+    const int32_t song = gMThd->Format;
+    const bool ownTracks = song != 0 && song != 1;  // format 2 (or an unknown format number)
+    WriteOptions resolved;
+    resolved.fileType = request.fileType;
+    if (request.format >= 0)
+        resolved.format = request.format;
+    else if (request.byChannel)
+        resolved.format = 1;
+    else
+        resolved.format = ownTracks ? -1 : song;
+    // Splitting a one-track song into tracks always rebuilds them by channel.
+    resolved.reConstruct = request.byChannel || (resolved.format == 1 && song == 0);
+    if (ownTracks && resolved.format == 1 && !resolved.reConstruct) {
+        why = "a format " + std::to_string(song) +
+              " song written as format 1 would keep its tracks and stay format " +
+              std::to_string(song) + "; rebuild it by channel to write format 1";
+        return false;
+    }
+    if (ownTracks && resolved.format == -1 && (request.xfText || request.lyrics)) {
+        why = "a format " + std::to_string(song) +
+              " song keeps its own tracks, where the XF conversions do not apply; write it as "
+              "format 0 or rebuild it by channel";
+        return false;
+    }
+    resolved.xfsm = request.xfText;
+    resolved.lyric = request.lyrics;
+    options = resolved;
+    return true;
+}
+
+std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options) const {
+    std::vector<OutputNote> notes;
+    if (options.format != 0 && options.format != 1) {
+        // The song keeps its tracks: the XF steps run for format 0 and format 1 only.
+        if (options.xfsm || options.lyric)
+            notes.push_back(
+                {"XFの変換は行いません。", "フォーマット0か1で書き出すときに行います。"});
+        return notes;
+    }
+    if (options.xfsm && StyleMessagesConverted == 0) {
+        int32_t kind = 0;
+        std::string text;
+        const bool inSong = std::any_of(gEvents.begin(), gEvents.end(), [&](const EventPtr& e) {
+            return e->XFExportSM(kind, text);
+        });
+        if (!inSong || options.format == 1)
+            notes.push_back(
+                {"XFのスタイルメッセージがありません。", "スタイルメッセージの変換は行いません。"});
+        else
+            notes.push_back({"書き出すトラックにXFのスタイルメッセージがありません。",
+                             "フォーマット0では、書き出すトラックの中のスタイルメッセージだけを"
+                             "変換します。"});
+    }
+    if (options.lyric) {
+        if (!gXFKM)
+            notes.push_back({"XFカラオケチャンクがありません。", "歌詞の抽出は行いません。"});
+        else if (options.format == 0 && LyricsExtracted == 0)
+            notes.push_back({"XFカラオケチャンクに歌詞がありません。", "歌詞の抽出は行いません。"});
+    }
+    return notes;
+}

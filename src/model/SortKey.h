@@ -33,6 +33,13 @@ public:
         k.AppendField(static_cast<uint32_t>(channel) + 1u, 2);
         return k;
     }
+    // The time field alone: the key of a lyric taken out of the karaoke chunk for format 0, which
+    // sorts before every other event of its tick.
+    static SortKey TimeOnly(int32_t time) {
+        SortKey k;
+        k.AppendField(static_cast<uint32_t>(time), 8);
+        return k;
+    }
     std::string_view View() const { return {chars_.data(), size_}; }
     std::string Str() const { return std::string(View()); }
 
