@@ -3,7 +3,11 @@
 # Safe to run again. Works as root on a fresh Debian 12 machine (uses sudo otherwise).
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev clang-format)
+packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev clang-format
+  # The desktop application: Qt 6 Widgets (with Test and the offscreen platform), Qt's own
+  # Japanese texts for its dialogs, a font with Japanese glyphs, and a virtual display for
+  # screenshots.
+  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,4 +1,5 @@
 // The event browser's rows: the track menu and the listing of a track, an XF chunk or the song.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,23 @@ TEST_F(BrowserTest, ListingOfAnXFChunk) {
     // A chunk the song does not have, or a track beyond the last, lists nothing.
     EXPECT_TRUE(Browser::Listing(Browser::Choice::XFIH).empty());
     EXPECT_TRUE(Browser::Listing(Browser::Choice::Track, 1).empty());
+}
+
+// Row by row, a window gets the same rows, and a stop ends the listing at the next event.
+TEST_F(BrowserTest, ListingHandedOverRowByRowStops) {
+    ASSERT_TRUE(ReadBytes(Song()));
+    Rows rows;
+    std::atomic<bool> stop{false};
+    auto collect = [&rows](std::string_view row) { rows.emplace_back(row); };
+    EXPECT_TRUE(Browser::Listing(Browser::Choice::All, 0, collect, stop));
+    EXPECT_EQ(rows, Browser::Listing(Browser::Choice::All));
+    rows.clear();
+    auto stopAfterThree = [&](std::string_view row) {
+        rows.emplace_back(row);
+        if (rows.size() == 3) stop = true;
+    };
+    EXPECT_FALSE(Browser::Listing(Browser::Choice::Track, 1, stopAfterThree, stop));
+    EXPECT_EQ(rows.size(), 3u);
 }
 
 TEST_F(BrowserTest, EmptyEventListGivesTheHeaderAlone) {

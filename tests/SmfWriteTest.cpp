@@ -291,6 +291,29 @@ TEST_F(SmfWriteFile, ReadOnlyFolder) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
 }
 
+// A new file gets 0666 less the umask, an existing one keeps its mode, and the umask itself is
+// never changed on the way (another thread may be creating files meanwhile).
+TEST_F(SmfWriteFile, ModeOfNewAndExistingFiles) {
+    const mode_t saved = ::umask(022);
+    const auto existing = dir_ / "kept.mid";
+    std::ofstream(existing) << "old";
+    ::chmod(existing.c_str(), 0640);
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const auto target = dir_ / ("new-" + std::to_string(mask) + ".mid");
+        ASSERT_TRUE(converter_.WriteSMF(target.string()));
+        ASSERT_TRUE(converter_.WriteSMF(existing.string()));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+        ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(::umask(mask), mask);
+    }
+    ::umask(saved);
+}
+
 // A pipe (like a device) is written in place; renaming a file over it would replace it.
 TEST_F(SmfWriteFile, PipeIsWrittenInPlace) {
     const auto fifo = dir_ / "pipe.mid";

@@ -26,39 +26,58 @@ static bool EndsWithEnd(const std::string& text) {
     return text.size() >= 4 && text.compare(text.size() - 4, 4, "@END") == 0;
 }
 
-void ShowEvents(const std::vector<EventPtr>& events, std::vector<std::string>& rows) {
-    if (events.empty()) return;
+// Note-offs give no row, and an end of track only when it is the last event.
+static bool ShowEvents(const std::vector<EventPtr>& events, const RowOutput& output,
+                       const std::atomic<bool>* stop) {
+    if (events.empty()) return true;
     for (size_t i = 0; i + 1 < events.size(); ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         std::string text = events[i]->MakeBrowserString();
-        if (!text.empty() && !EndsWithEnd(text)) rows.push_back(std::move(text));
+        if (!text.empty() && !EndsWithEnd(text)) output(text);
         Platform::Yield();
     }
-    rows.push_back(events.back()->MakeBrowserString());
+    output(events.back()->MakeBrowserString());
+    return true;
 }
 
-std::vector<std::string> Listing(Choice choice, size_t trackIndex) {
-    std::vector<std::string> rows;
+void ShowEvents(const std::vector<EventPtr>& events, std::vector<std::string>& rows) {
+    ShowEvents(
+        events, [&rows](std::string_view row) { rows.emplace_back(row); }, nullptr);
+}
+
+static bool List(Choice choice, size_t trackIndex, const RowOutput& output,
+                 const std::atomic<bool>* stop) {
     const ChunkMTrk* chunk = nullptr;
     switch (choice) {
         case Choice::All:
-            rows.push_back("@MTrk" + gSeparator + "All");
-            ShowEvents(gEvents, rows);
-            return rows;
+            output("@MTrk" + gSeparator + "All");
+            return ShowEvents(gEvents, output, stop);
         case Choice::Track:
-            if (trackIndex >= gMTrk.size()) return rows;
+            if (trackIndex >= gMTrk.size()) return true;
             chunk = gMTrk[trackIndex].get();
-            rows.push_back("@" + chunk->Type + gSeparator +
-                           Utility::IntText(int64_t(chunk->TrackNumber) + 1));
+            output("@" + chunk->Type + gSeparator +
+                   Utility::IntText(int64_t(chunk->TrackNumber) + 1));
             break;
         case Choice::XFIH:
         case Choice::XFKM:
             chunk = (choice == Choice::XFIH ? gXFIH : gXFKM).get();
-            if (!chunk) return rows;
-            rows.push_back("@" + chunk->Type);
+            if (!chunk) return true;
+            output("@" + chunk->Type);
             break;
     }
-    ShowEvents(chunk->Events, rows);
+    return ShowEvents(chunk->Events, output, stop);
+}
+
+std::vector<std::string> Listing(Choice choice, size_t trackIndex) {
+    std::vector<std::string> rows;
+    List(
+        choice, trackIndex, [&rows](std::string_view row) { rows.emplace_back(row); }, nullptr);
     return rows;
+}
+
+bool Listing(Choice choice, size_t trackIndex, const RowOutput& output,
+             const std::atomic<bool>& stop) {
+    return List(choice, trackIndex, output, &stop);
 }
 
 }  // namespace Browser

@@ -2,7 +2,10 @@
 // event (note-offs give none, an end of track only as the last row).
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Events.h"
@@ -20,5 +23,11 @@ std::vector<std::string> Listing(Choice choice, size_t trackIndex = 0);
 
 // Appends the event rows of a list of events.
 void ShowEvents(const std::vector<EventPtr>& events, std::vector<std::string>& rows);
+
+// The same listing handed over row by row, for a window that keeps the rows in its own form.
+// Stops as soon as stop is set (checked once per event) and then returns false.
+using RowOutput = std::function<void(std::string_view row)>;
+bool Listing(Choice choice, size_t trackIndex, const RowOutput& output,
+             const std::atomic<bool>& stop);
 
 }  // namespace Browser

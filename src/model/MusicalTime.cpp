@@ -1,5 +1,6 @@
 #include "model/MusicalTime.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "model/MyGlobal.h"
@@ -181,18 +182,26 @@ void StartTrack(int32_t trackNumber) {
     gBeatNumber = 0;
 }
 
-static std::vector<BeatFrame> gFrames;
+// Every thread keeps its own frames, so that a listing on one thread and a write on another
+// never fill the same cache. A change of the song's map is announced by a new generation.
+static std::atomic<uint64_t> gMapGeneration{0};
 
 const std::vector<BeatFrame>& SongFrames() {
+    thread_local std::vector<BeatFrame> frames;
+    thread_local uint64_t generation = 0;
+    const uint64_t now = gMapGeneration.load(std::memory_order_acquire);
+    if (generation != now || frames.size() > gBeatMap.size()) {
+        frames.clear();
+        generation = now;
+    }
     // Entries never change once appended, so only new ones need adding.
-    if (gFrames.size() > gBeatMap.size()) gFrames.clear();
-    while (gFrames.size() < gBeatMap.size())
-        gFrames.push_back(gBeatMap[gFrames.size()]->Frame());
-    return gFrames;
+    while (frames.size() < gBeatMap.size())
+        frames.push_back(gBeatMap[frames.size()]->Frame());
+    return frames;
 }
 
 void SongMapChanged() {
-    gFrames.clear();
+    gMapGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace MusicalTime

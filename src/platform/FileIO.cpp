@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace FileIO {
 
@@ -95,6 +96,25 @@ std::string DisplayName(const std::string& path) {
 
 }  // namespace FileIO
 
+namespace {
+
+// Creates a new file with a unique name in dir, mode 0666 less the umask; -1 when none could be
+// made. Like mkstemp, but without its fixed mode 0600.
+int CreateTemporary(const std::string& dir, std::string& path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = dir + "/.kadenzo-";
+        for (int i = 0; i < 8; ++i)
+            path += kLetters[random() % (sizeof kLetters - 1)];
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
 OutputFile::~OutputFile() {
     Abandon();
 }
@@ -110,9 +130,10 @@ bool OutputFile::Open(const std::string& path) {
     }
     toStdout_ = false;
     direct_ = false;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
+    // A new file gets 0666 less the umask, applied by the system when the file is created
+    // (reading the umask would mean changing it, which races with other threads).
+    bool keepMode = false;
+    mode_t mode = 0666;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -132,6 +153,7 @@ bool OutputFile::Open(const std::string& path) {
         // A file written again keeps its permissions. Through a symbolic link the file it
         // points at is replaced, and the link stays.
         mode = st.st_mode & 07777;
+        keepMode = true;
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
             path_ = resolved;
             std::free(resolved);
@@ -140,15 +162,13 @@ bool OutputFile::Open(const std::string& path) {
     std::string dir = ".";
     size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos) dir = slash == 0 ? "/" : path_.substr(0, slash);
-    tempPath_ = dir + "/.kadenzo-XXXXXX";
-    fd_ = ::mkstemp(tempPath_.data());
+    fd_ = CreateTemporary(dir, tempPath_);
     if (fd_ < 0) {
         tempPath_.clear();
         failed_ = true;
         return false;
     }
-    // mkstemp creates 0600.
-    ::fchmod(fd_, mode);
+    if (keepMode) ::fchmod(fd_, mode);
     buffer_.reserve(1 << 16);
     return true;
 }

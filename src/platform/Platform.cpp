@@ -17,7 +17,7 @@ public:
 };
 
 StderrSink gDefaultSink;
-Sink* gSink = &gDefaultSink;
+std::atomic<Sink*> gSink{&gDefaultSink};
 
 }  // namespace
 
@@ -39,25 +39,23 @@ void SetSink(Sink* sink) {
     gSink = sink ? sink : &gDefaultSink;
 }
 Sink& CurrentSink() {
-    return *gSink;
+    return *gSink.load();
 }
 
 void DialogStopShow(const std::string& message, const std::string& explanation) {
-    gSink->Show(Kind::Stop, message, explanation);
+    CurrentSink().Show(Kind::Stop, message, explanation);
 }
 void DialogCautionShow(const std::string& message, const std::string& explanation) {
-    gSink->Show(Kind::Caution, message, explanation);
+    CurrentSink().Show(Kind::Caution, message, explanation);
 }
 void DialogNoteShow(const std::string& message, const std::string& explanation) {
-    gSink->Show(Kind::Note, message, explanation);
+    CurrentSink().Show(Kind::Note, message, explanation);
 }
 void MsgBox(const std::string& text) {
-    gSink->Show(Kind::Plain, text, {});
+    CurrentSink().Show(Kind::Plain, text, {});
 }
 
-ScopedSink::ScopedSink(Sink& sink) : previous_(gSink) {
-    gSink = &sink;
-}
+ScopedSink::ScopedSink(Sink& sink) : previous_(gSink.exchange(&sink)) {}
 ScopedSink::~ScopedSink() {
     gSink = previous_;
 }
@@ -66,7 +64,7 @@ ScopedSink::~ScopedSink() {
 
 namespace Platform {
 
-YieldHook gYieldHook = nullptr;
+std::atomic<YieldHook> gYieldHook{nullptr};
 void SetYieldHook(YieldHook hook) {
     gYieldHook = hook;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ public:
 };
 
 // Installs the sink that receives every message; nullptr restores the default, which writes
-// to standard error.
+// to standard error. A read thread may report while the sink is changed: the sink is reached
+// through an atomic pointer, and a sink must outlive every thread that may still report to it.
 void SetSink(Sink* sink);
 Sink& CurrentSink();
 
@@ -68,11 +70,12 @@ private:
 namespace Platform {
 
 // Called once per pass of every long loop; the GUI may use it, the command line leaves it empty.
+// Atomic, so that setting it never races with a read thread that calls it.
 using YieldHook = void (*)();
 void SetYieldHook(YieldHook hook);
-extern YieldHook gYieldHook;
+extern std::atomic<YieldHook> gYieldHook;
 inline void Yield() {
-    if (gYieldHook) gYieldHook();
+    if (YieldHook hook = gYieldHook.load(std::memory_order_relaxed)) hook();
 }
 
 // Mac file type and creator codes. Linux has no such attributes: setting does nothing and

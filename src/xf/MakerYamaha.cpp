@@ -9,8 +9,8 @@ namespace Maker_YAMAHA {
 
 std::vector<std::string> XFName;
 std::vector<std::string> XFShortName;
-bool IsXFIH = false;
-bool IsXFKM = false;
+std::atomic<bool> IsXFIH{false};
+std::atomic<bool> IsXFKM{false};
 
 namespace {
 

@@ -2,6 +2,7 @@
 // and the one-line description of any Yamaha data.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@ namespace Maker_YAMAHA {
 
 extern std::vector<std::string> XFName;       // ten kind names; index 9 is "Lyric"
 extern std::vector<std::string> XFShortName;  // nine short names ("XF:V" ... "XF:FN")
-extern bool IsXFIH;
-extern bool IsXFKM;
+// Set by the read thread, read by the window once the read is over: atomic, so that a window
+// asking early sees a whole value, never a torn one.
+extern std::atomic<bool> IsXFIH;
+extern std::atomic<bool> IsXFKM;
 
 void InitializeXFName();
 void XFClear();

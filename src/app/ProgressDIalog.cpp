@@ -1,0 +1,87 @@
+#include "app/ProgressDIalog.h"
+
+#include <QCloseEvent>
+#include <climits>
+
+#include "model/MyGlobal.h"
+
+namespace Gui {
+
+ProgressDIalog::ProgressDIalog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("ProgressDIalog"));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(342, 80);
+    QFont small = font();
+    small.setPixelSize(12);
+
+    ProgressBar1 = new QProgressBar(this);
+    Name(ProgressBar1, "ProgressBar1", QStringLiteral("進行状況"));
+    ProgressBar1->setGeometry(20, 14, 302, 15);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    sName = new MyStaticText(this);
+    Name(sName, "sName", QString());
+    sName->setGeometry(20, 40, 221, 20);
+    sName->setFont(small);
+
+    PushButton1 = new MyPushButton(QStringLiteral("キャンセル"), this);
+    Name(PushButton1, "PushButton1", PushButton1->text());
+    PushButton1->setGeometry(253, 40, 69, 20);
+    PushButton1->setFont(small);
+    PushButton1->setAutoDefault(false);
+    connect(PushButton1, &QPushButton::clicked, this, &ProgressDIalog::reject);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &ProgressDIalog::Tick);
+}
+
+void ProgressDIalog::SetBar(qint64 value, qint64 maximum) {
+    shift_ = 0;
+    while ((maximum >> shift_) > INT_MAX)
+        ++shift_;
+    // A maximum of 0 shows a busy bar until the length is known.
+    ProgressBar1->setRange(0, static_cast<int>(maximum >> shift_));
+    ProgressBar1->setValue(static_cast<int>(value >> shift_));
+}
+
+void ProgressDIalog::Show(const QString& title, qint64 value, qint64 maximum, const QString& text) {
+    setWindowTitle(title);
+    SetBar(value, maximum);
+    sName->setText(text);
+    sName->setAccessibleName(text);
+    Timer1->start();
+    open();
+}
+
+void ProgressDIalog::SetParameter(qint64 value, qint64 maximum, const QString& text) {
+    SetBar(value, maximum);
+    sName->setText(text);
+    sName->setAccessibleName(text);
+}
+
+void ProgressDIalog::Tick() {
+    if (MyGlobal::gProgressCanceled) {
+        Timer1->stop();
+        hide();
+        return;
+    }
+    const qint64 value = MyGlobal::gProgress >> shift_;
+    if (ProgressBar1->maximum() > 0)
+        ProgressBar1->setValue(static_cast<int>(std::min<qint64>(value, ProgressBar1->maximum())));
+}
+
+void ProgressDIalog::reject() {
+    MyGlobal::gProgressCanceled = true;
+    emit Canceled();
+}
+
+void ProgressDIalog::closeEvent(QCloseEvent* event) {
+    // No close button: the dialog closes when the read is over.
+    event->ignore();
+}
+
+}  // namespace Gui

@@ -1,0 +1,44 @@
+// The progress dialog of a read: a bar that a fast timer moves to the reader's position, the
+// reader's text and "キャンセル". It closes itself once the read is over or cancelled.
+#pragma once
+
+#include <QDialog>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/Controls.h"
+
+namespace Gui {
+
+class ProgressDIalog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProgressDIalog(QWidget* parent = nullptr);
+
+    // Sets the title, the bar and the text and shows the dialog without waiting.
+    void Show(const QString& title, qint64 value, qint64 maximum, const QString& text);
+    void SetParameter(qint64 value, qint64 maximum, const QString& text);
+
+    QProgressBar* ProgressBar1;
+    MyStaticText* sName;
+    MyPushButton* PushButton1;
+    QTimer* Timer1;
+
+signals:
+    // The user asked to stop the read (the cancel flag is already set).
+    void Canceled();
+
+public slots:
+    // Escape and the cancel button both cancel the read.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Tick();
+    void SetBar(qint64 value, qint64 maximum);
+    int shift_ = 0;  // the bar counts in int: large files are counted in units of 2^shift bytes
+};
+
+}  // namespace Gui

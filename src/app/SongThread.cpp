@@ -1,0 +1,230 @@
+#include "app/SongThread.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <climits>
+
+#include "app/MessageBoxes.h"
+#include "model/MyGlobal.h"
+#include "vocabulary/MusicNote.h"
+#include "xf/MakerYamaha.h"
+
+namespace Gui {
+
+void SlgSettings::Apply() const {
+    Parametor::pNoComment = noComment;
+    Parametor::pAppendTimeToEnd = appendTimeToEnd;
+    Parametor::pCreator = creator;
+    MusicNote::pCenterC = centerC;
+}
+
+// The sink of every message. On the window's thread a box is shown at once; from the song
+// thread the box is handed over and the song thread waits until it is dismissed, as a modal box
+// requires. While the program closes nothing is shown and nobody waits.
+class SongThread::Reporter : public Message::Sink {
+public:
+    explicit Reporter(SongThread& owner) : owner_(owner) {}
+
+    void Show(Message::Kind kind, const std::string& message,
+              const std::string& explanation) override {
+        const QString text = DecodeForEye(message);
+        const QString why = DecodeForEye(explanation);
+        if (QThread::currentThread() == owner_.thread()) {
+            ShowMessageBox(kind, text, why);
+            return;
+        }
+        if (owner_.closing_) return;
+        auto done = std::make_shared<QSemaphore>();
+        owner_.Deliver([this, kind, text, why, done] {
+            if (!owner_.closing_) ShowMessageBox(kind, text, why);
+            done->release();
+        });
+        while (!done->tryAcquire(1, 50))
+            if (owner_.closing_) return;
+    }
+
+    void ProgressShow(const std::string& title, int64_t value, int64_t maximum,
+                      const std::string& text) override {
+        // A cancel that came while the read was still waiting to start is not lost when the
+        // driver resets the cancel flag.
+        if (owner_.running_ && owner_.running_->cancelled) MyGlobal::gProgressCanceled = true;
+        const QString t = QString::fromStdString(title), s = QString::fromStdString(text);
+        owner_.Deliver(
+            [this, t, value, maximum, s] { emit owner_.ProgressShow(t, value, maximum, s); });
+    }
+
+    void ProgressSetParameter(int64_t value, int64_t maximum, const std::string& text) override {
+        const QString s = QString::fromStdString(text);
+        owner_.Deliver(
+            [this, value, maximum, s] { emit owner_.ProgressSetParameter(value, maximum, s); });
+    }
+
+private:
+    SongThread& owner_;
+};
+
+namespace {
+
+// A font handed to the song thread by its description: a copy of a QFont would share its
+// private data, and the cache of font engines in it, with the window's fonts.
+struct FontSpec {
+    QString family;
+    int pixelSize = -1;
+    qreal pointSize = -1;
+    explicit FontSpec(const QFont& font)
+        : family(font.family()), pixelSize(font.pixelSize()), pointSize(font.pointSizeF()) {}
+    QFont Make() const {
+        QFont font(family);
+        if (pixelSize > 0)
+            font.setPixelSize(pixelSize);
+        else if (pointSize > 0)
+            font.setPointSizeF(pointSize);
+        return font;
+    }
+};
+
+}  // namespace
+
+SongThread::SongThread(QObject* parent)
+    : QObject(parent), reporter_(std::make_unique<Reporter>(*this)) {
+    thread_.setObjectName(QStringLiteral("SongThread"));
+    worker_ = new QObject;
+    worker_->moveToThread(&thread_);
+    Message::SetSink(reporter_.get());
+    thread_.start();
+}
+
+SongThread::~SongThread() {
+    closing_ = true;
+    if (read_) read_->cancelled = true;
+    MyGlobal::gProgressCanceled = true;
+    if (listingStop_) *listingStop_ = true;
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+    Message::SetSink(nullptr);
+}
+
+void SongThread::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(worker_, std::move(work), Qt::QueuedConnection);
+}
+
+void SongThread::Deliver(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void SongThread::RunAndWait(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(worker_, work, Qt::BlockingQueuedConnection);
+}
+
+void SongThread::Read(const QString& path) {
+    // The song is about to be emptied: a listing of it is of no use any more.
+    if (listingStop_) *listingStop_ = true;
+    if (read_) read_->cancelled = true;
+    // Stops a read that is running; the next read sets the flag back when it starts.
+    MyGlobal::gProgressCanceled = true;
+    auto job = std::make_shared<ReadJob>();
+    read_ = job;
+    const std::string file = QFile::encodeName(path).toStdString();
+    Post([this, job, file, path] {
+        SongFacts facts;
+        bool ok = false;
+        if (job->cancelled) {
+            Converter::Clear();
+        } else {
+            running_ = job;
+            ok = converter_.Read(file);
+            running_.reset();
+            if (ok) {
+                facts = Facts();
+                facts.file = path;
+            }
+        }
+        // Also closes a progress dialog that a refused file never opened.
+        MyGlobal::gProgressCanceled = true;
+        Deliver([this, job, ok, facts] {
+            if (job == read_) emit ReadFinished(ok, facts);
+        });
+    });
+}
+
+void SongThread::CancelRead() {
+    if (read_) read_->cancelled = true;
+    MyGlobal::gProgressCanceled = true;
+}
+
+SongFacts SongThread::Facts() {
+    using namespace MyGlobal;
+    SongFacts facts;
+    facts.isSMF = gMThd->IsSMFFile;
+    facts.format = gMThd->Format;
+    facts.isXFIH = Maker_YAMAHA::IsXFIH;
+    facts.isXFKM = Maker_YAMAHA::IsXFKM;
+    facts.hasXFIH = gXFIH != nullptr;
+    facts.hasXFKM = gXFKM != nullptr;
+    for (const std::string& row : ::Browser::TrackMenu())
+        facts.trackMenu << RowText(row);
+    return facts;
+}
+
+void SongThread::List(::Browser::Choice choice, size_t track, const SlgSettings& settings,
+                      const QFont& font) {
+    if (listingStop_) *listingStop_ = true;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    listingStop_ = stop;
+    Post([this, choice, track, settings, spec = FontSpec(font), stop] {
+        if (*stop) return;
+        settings.Apply();
+        auto rows = std::make_shared<RowStore>();
+        if (!::Browser::Listing(
+                choice, track, [&rows](std::string_view row) { rows->Append(row); }, *stop))
+            return;
+        const int width = MeasureRows(*rows, spec.Make(), stop.get());
+        if (*stop) return;
+        Deliver([this, stop, rows, width] {
+            if (stop == listingStop_ && !*stop) emit Listed(rows, width);
+        });
+    });
+}
+
+void SongThread::Measure(const Rows& rows, const QFont& font) {
+    Post([this, rows, spec = FontSpec(font)] {
+        const int width = MeasureRows(*rows, spec.Make(), nullptr);
+        Deliver([this, rows, width] { emit Measured(rows, width); });
+    });
+}
+
+int SongThread::MeasureRows(const RowStore& rows, const QFont& font,
+                            const std::atomic<bool>* stop) {
+    const RowLayout layout(font);
+    int widest = 0;
+    for (size_t i = 0; i < rows.Size(); ++i) {
+        if (stop && (i & 0xFFF) == 0 && *stop) return 0;
+        widest = std::max(widest, layout.Width(rows.Row(i)));
+    }
+    return widest;
+}
+
+void SongThread::Write(const OutputRequest& request, const SlgSettings& settings,
+                       const QString& path) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    Post([this, request, settings, file] {
+        settings.Apply();
+        // A song written with its own tracks (a format 2 song, neither format chosen) takes no
+        // XF conversion in the window's pipeline: its XF boxes change nothing.
+        OutputRequest asked = request;
+        if (asked.format == -1 && !asked.byChannel) asked.xfText = asked.lyrics = false;
+        WriteOptions options;
+        std::string why;
+        bool ok = false;
+        if (ResolveOutput(asked, options, why))
+            ok = converter_.Write(options, file);
+        else
+            Message::DialogStopShow("書き出せません。", why);
+        Deliver([this, ok] { emit Written(ok); });
+    });
+}
+
+}  // namespace Gui

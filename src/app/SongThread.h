@@ -1,0 +1,91 @@
+// The song's own thread. The core keeps one song in globals; every core call that reads or
+// changes it (read, listing, write) runs here, one after another, so two readers never share the
+// song and a listing never meets a write. The window only sends requests and receives results,
+// and messages raised here are shown modally on the window's thread while this thread waits.
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/DisplayText.h"
+#include "app/Settings.h"
+#include "model/Browser.h"
+#include "model/Converter.h"
+
+namespace Gui {
+
+// What the window shows of a song just read.
+struct SongFacts {
+    QString file;
+    bool isSMF = true;
+    int format = 1;
+    bool isXFIH = false;    // the XF version ID declares an information header
+    bool isXFKM = false;    // ... and karaoke data
+    bool hasXFIH = false;   // the file has an "XFIH" chunk
+    bool hasXFKM = false;   // ... an "XFKM" chunk
+    QStringList trackMenu;  // the browser's pop-up rows; "-" is a separator
+};
+
+class SongThread : public QObject {
+    Q_OBJECT
+public:
+    explicit SongThread(QObject* parent = nullptr);
+    // Cancels what runs and waits for the thread.
+    ~SongThread() override;
+
+    // Reads a file into the song (the song is emptied first). A read still waiting or running is
+    // cancelled: only the newest request ends in ReadFinished.
+    void Read(const QString& path);
+    // Cancels the read in progress (the progress dialog's button).
+    void CancelRead();
+
+    // Lists one choice of the browser and measures its rows in font; a listing still waiting or
+    // running is dropped. Ends in Listed.
+    void List(::Browser::Choice choice, size_t track, const SlgSettings& settings,
+              const QFont& font);
+    // Measures rows in another font; ends in Measured.
+    void Measure(const Rows& rows, const QFont& font);
+    // Writes the song; ends in Written.
+    void Write(const OutputRequest& request, const SlgSettings& settings, const QString& path);
+
+    // Runs work on the song thread and returns when it is done (for looking at the song).
+    void RunAndWait(const std::function<void()>& work);
+
+signals:
+    void ReadFinished(bool ok, const Gui::SongFacts& song);
+    void Listed(const Gui::Rows& rows, int width);
+    void Measured(const Gui::Rows& rows, int width);
+    void Written(bool ok);
+    // The progress dialog's calls, handed to the window's thread.
+    void ProgressShow(const QString& title, qint64 value, qint64 maximum, const QString& text);
+    void ProgressSetParameter(qint64 value, qint64 maximum, const QString& text);
+
+private:
+    class Reporter;
+    struct ReadJob {
+        std::atomic<bool> cancelled{false};
+    };
+
+    void Post(std::function<void()> work);
+    // Runs on the window's thread, unless this object is gone by then.
+    void Deliver(std::function<void()> work);
+    static SongFacts Facts();
+    static int MeasureRows(const RowStore& rows, const QFont& font, const std::atomic<bool>* stop);
+
+    QThread thread_;
+    QObject* worker_ = nullptr;
+    std::unique_ptr<Reporter> reporter_;
+    Converter converter_;                             // used on the song thread only
+    std::shared_ptr<ReadJob> read_;                   // the newest read (window's thread)
+    std::shared_ptr<ReadJob> running_;                // the read being run (song thread)
+    std::shared_ptr<std::atomic<bool>> listingStop_;  // the newest listing (window's thread)
+    std::atomic<bool> closing_{false};
+};
+
+}  // namespace Gui

@@ -1,0 +1,153 @@
+#include "GuiTest.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+namespace guitest {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(static_cast<uint8_t>(v)));
+    return s;
+}
+
+std::string Vlq(uint32_t value) {
+    std::string s(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7)
+        s.insert(s.begin(), static_cast<char>((value & 0x7F) | 0x80));
+    return s;
+}
+
+static std::string Be(uint32_t value, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i)
+        s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return s;
+}
+
+std::string Track(const std::string& events) {
+    return "MTrk" + Be(static_cast<uint32_t>(events.size()), 4) + events;
+}
+
+std::string Meta(uint32_t delta, int type, const std::string& data) {
+    return Vlq(delta) + Bytes({0xFF, type}) + Vlq(static_cast<uint32_t>(data.size())) + data;
+}
+
+std::string Note(uint32_t delta, int status, int note, int velocity) {
+    return Vlq(delta) + Bytes({status, note, velocity});
+}
+
+std::string End() {
+    return Meta(0, 0x2F, "");
+}
+
+std::string Smf(int format, const std::vector<std::string>& tracks, const std::string& extra) {
+    std::string s = "MThd" + Be(6, 4) + Be(static_cast<uint32_t>(format), 2) +
+                    Be(static_cast<uint32_t>(tracks.size()), 2) + Be(480, 2);
+    for (const std::string& track : tracks)
+        s += track;
+    return s + extra;
+}
+
+ModalAnswerer::ModalAnswerer() {
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(10);
+}
+
+void ModalAnswerer::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (!box->isVisible()) return;
+        Box shown{box->windowTitle(), box->text(), box->informativeText(), {}};
+        for (QAbstractButton* button : box->buttons())
+            shown.buttons << button->text();
+        boxes.push_back(shown);
+        if (onBox) onBox();
+        box->buttons().value(0)->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (!dialog->isVisible()) return;
+        if (dialog != fileDialog_) {
+            fileDialog_ = dialog;
+            proposed = dialog->selectedFiles().value(0);
+            acceptLabel = dialog->labelText(QFileDialog::Accept);
+        }
+        if (saveAs.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed as a user types it. The dialog may still be filling its list and choose its
+        // own proposal again, so the name is typed until the dialog takes it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        for (auto* view : dialog->findChildren<QAbstractItemView*>())
+            view->clearSelection();
+        if (name) name->setText(saveAs);
+        if (dialog->selectedFiles().value(0) == saveAs || ++attempts_ > 100) {
+            attempts_ = 0;
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    } else if (auto* other = qobject_cast<QDialog*>(modal);
+               other && onDialog && other->isVisible()) {
+        onDialog(other);
+    }
+}
+
+void WindowTest::NewWindow() {
+    dir = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<Gui::MainWIndow>();
+    window->show();
+}
+
+void WindowTest::CloseWindow() {
+    window.reset();
+    dir.reset();
+}
+
+QString WindowTest::WriteFile(const QString& name, const std::string& bytes) const {
+    const QString path = dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+QString WindowTest::CopyExample(const QString& name) const {
+    const QString path = dir->filePath(name);
+    QFile::copy(QStringLiteral(KADENZO_EXAMPLES "/") + name, path);
+    return path;
+}
+
+bool WindowTest::ReadAndWait(const QString& file) {
+    QSignalSpy done(window.get(), &Gui::MainWIndow::ReadDone);
+    window->Read(file);
+    if (!done.wait(10000)) return false;
+    const bool ok = done.value(0).value(0).toBool();
+    if (ok) WaitListing();
+    return ok;
+}
+
+void WindowTest::WaitListing() {
+    QTRY_VERIFY_WITH_TIMEOUT(window->BrowserWindow()->uTrack->isEnabled(), 10000);
+}
+
+QStringList WindowTest::BrowserRows() const {
+    QStringList rows;
+    const Gui::BrowserRows* model = window->BrowserWindow()->Model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows << model->index(i).data().toString();
+    return rows;
+}
+
+QByteArray WindowTest::Cli(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(QStringLiteral(KADENZO_CLI_PATH), arguments);
+    cli.waitForFinished(30000);
+    return cli.readAllStandardOutput();
+}
+
+}  // namespace guitest

@@ -1,0 +1,42 @@
+// Runs the desktop application's Qt Test classes: all of them, or the one named first
+// (kadenzo_gui_tests ReadTest [Qt Test options]). Uses the offscreen platform unless told
+// otherwise.
+#include <QApplication>
+#include <QTranslator>
+#include <QtTest>
+#include <cstring>
+
+#include "GuiTestMain.h"
+#include "app/App.h"
+#include "model/MyGlobal.h"
+
+namespace guitest {
+
+std::vector<Suite>& Suites() {
+    static std::vector<Suite> suites;
+    return suites;
+}
+
+}  // namespace guitest
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTranslator translator;
+    Gui::App::LoadQtTranslations(app, translator);
+    InitializeApplication();
+
+    const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    std::vector<char*> args{argv[0]};
+    for (int i = only ? 2 : 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int status = 0;
+    bool ran = false;
+    for (const guitest::Suite& suite : guitest::Suites()) {
+        if (only && std::strcmp(only, suite.name) != 0) continue;
+        ran = true;
+        std::unique_ptr<QObject> test = suite.make();
+        status |= QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
+    }
+    return ran ? status : 2;
+}
