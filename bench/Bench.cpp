@@ -16,20 +16,12 @@
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
+#include "smf/SmfBytes.h"
 
 namespace {
 
-std::string Vlq(uint32_t v) {
-    std::string s(1, static_cast<char>(v & 0x7F));
-    while (v >>= 7)
-        s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
-    return s;
-}
-
-std::string Be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
+using SmfBytes::Be32;
+using SmfBytes::Vlq;
 
 // A format 1 song: a conductor track with metre changes, then tracks of notes, controllers,
 // pitch bends and the odd SysEx, with running status as sequencers write it. An XF song also has

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "smf/SmfBytes.h"
+
 namespace {
 
 struct Ev {
@@ -16,12 +18,8 @@ struct Ev {
     bool runningStatusOk = false;
 };
 
-std::string Vlq(uint32_t v) {
-    std::string s(1, static_cast<char>(v & 0x7F));
-    while (v >>= 7)
-        s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
-    return s;
-}
+using SmfBytes::Be32;
+using SmfBytes::Vlq;
 
 std::string B(std::initializer_list<int> values) {
     std::string s;
@@ -32,10 +30,6 @@ std::string B(std::initializer_list<int> values) {
 
 std::string Meta(int type, const std::string& data) {
     return B({0xFF, type}) + Vlq(static_cast<uint32_t>(data.size())) + data;
-}
-
-std::string Be32(uint32_t v) {
-    return B({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
 }
 
 // One track chunk; channel messages marked so use running status, as many sequencers write.

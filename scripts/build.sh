@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: build.sh [BUILD_DIR] [extra cmake options...]
+# Configures and builds with a preset of CMakePresets.json:
+#   build.sh [PRESET] [TARGET...]
+# PRESET: dev (the default; folder build/), cli (the converter alone, in build/), asan
+# (build-asan/), fuzz (build-fuzz/, clang) or release (build-release/). The folder names build and
+# build-asan stand for dev and asan. TARGETs build only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir="${1:-build}"
+preset="${1:-dev}"
 shift || true
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+case "$preset" in
+  build) preset=dev ;;
+  build-asan) preset=asan ;;
+  build-release) preset=release ;;
+  build-fuzz) preset=fuzz ;;
+esac
+cmake --preset "$preset" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build --preset "$preset" --target "$@"
+else
+  cmake --build --preset "$preset"
+fi

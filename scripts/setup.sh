@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kadenzo needs to build and test, only those that are missing.
-# Safe to run again. Works as root on a fresh Debian 12 machine (uses sudo otherwise).
+# Installs the Debian packages Kadenzo needs, only those that are missing. Safe to run again.
+# Works as root on a fresh Debian 12 machine (uses sudo otherwise).
+#   setup.sh          everything to build, test and package
+#   setup.sh --cli    only what the command-line converter needs to build
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config googletest libgtest-dev libcli11-dev clang-format
+cli=(cmake g++ ninja-build libcli11-dev)
+packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # The desktop application: Qt 6 Widgets (with Test and the offscreen platform), Qt's own
   # Japanese texts for its dialogs, a font with Japanese glyphs, and a virtual display for
   # screenshots.
-  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth)
+  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth
+  # Packaging: cpack reads the library dependencies with dpkg-shlibdeps, which needs file.
+  dpkg-dev file)
+if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

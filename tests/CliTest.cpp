@@ -3,11 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "CliSupport.h"
 
 #include "XFFixtures.h"
 
@@ -15,39 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    fs::path dir_ = fs::temp_directory_path() / ("kadenzo-cli-" + std::to_string(::getpid()));
-    const fs::path examples_ = KADENZO_EXAMPLES;
-    const fs::path fixtures_ = KADENZO_FIXTURES;
-
-    void SetUp() override {
-        if (std::string(KADENZO_CLI_PATH).empty()) GTEST_SKIP() << "built without the CLI";
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    CliRun Cli(const std::string& args, const std::string& input = "/dev/null") {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string command = std::string(KADENZO_CLI_PATH) + " " + args + " >" + out.string() +
-                              " 2>" + err.string() + " <" + input;
-        int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
-    std::string Example(const char* name) { return (examples_ / name).string(); }
-    std::string Temp(const char* name) { return (dir_ / name).string(); }
-};
+using test::CliRun;
+using test::CliTest;
+using test::Slurp;
 
 TEST_F(CliTest, ExampleConvertsToTheGoldenDocuments) {
     const struct {
@@ -237,17 +211,19 @@ TEST_F(CliTest, XFOptionsWithNothingToConvert) {
         CliRun run = Cli(std::string(format) + "--xf-text --lyrics " + Example("song.mid") +
                          " -o " + Temp("xf.mid"));
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err,
-                  "注意: song.mid: XFのスタイルメッセージがありません。 "
-                  "スタイルメッセージの変換は行いません。\n"
-                  "注意: song.mid: XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
+        EXPECT_EQ(run.err, "注意: " + Example("song.mid") +
+                               ": XFのスタイルメッセージがありません。 "
+                               "スタイルメッセージの変換は行いません。\n"
+                               "注意: " +
+                               Example("song.mid") +
+                               ": XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
         ASSERT_EQ(
             Cli(std::string(format) + Example("song.mid") + " -o " + Temp("plain.mid")).status, 0);
         EXPECT_EQ(Slurp(dir_ / "xf.mid"), Slurp(dir_ / "plain.mid"));
     }
     CliRun one = Cli("-t slg --lyrics " + Example("song.mid") + " -o -");
-    EXPECT_EQ(one.err,
-              "注意: song.mid: XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
+    EXPECT_EQ(one.err, "注意: " + Example("song.mid") +
+                           ": XFカラオケチャンクがありません。 歌詞の抽出は行いません。\n");
     EXPECT_EQ(one.out, Slurp(fixtures_ / "golden" / "song.slg"));
 }
 
@@ -279,7 +255,8 @@ TEST_F(CliTest, Format2Choices) {
         EXPECT_EQ(run.status, c.status) << run.err;
         if (!c.format) {
             EXPECT_FALSE(fs::exists(dir_ / "out.mid"));
-            EXPECT_EQ(run.err.rfind("kadenzo-cli: f2.mid: a format 2 song ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.rfind("kadenzo-cli: " + Temp("f2.mid") + ": a format 2 song ", 0), 0u)
+                << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
             continue;
         }
@@ -309,20 +286,44 @@ TEST_F(CliTest, InfoAndList) {
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "@MTrk\t2");
     EXPECT_EQ(list.out.substr(list.out.size() - 5), "@END\n");
-    // Note-offs give no row, so the listing of all tracks has one row per other event.
-    CliRun all = Cli("--list " + Example("song.mid"));
-    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "@MTrk\tAll");
     CliRun xf = Cli("--list xfkm " + Example("xf-song.mid"));
     EXPECT_EQ(xf.out.substr(0, xf.out.find('\n')), "@XFKM");
-    CliRun missing = Cli("--list 7 " + Example("song.mid"));
-    EXPECT_EQ(missing.status, 1);
+
+    // The listing of all tracks holds the rows of every track (note-offs give none), with one
+    // end of track, the song's last, after them.
+    auto rows = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    };
+    std::vector<std::string> all = rows(Cli("--list all " + Example("song.mid")).out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), "@MTrk\tAll");
+    std::vector<std::string> expected, ends;
+    for (int track = 1; track <= 3; ++track) {
+        std::vector<std::string> own =
+            rows(Cli("--list " + std::to_string(track) + " " + Example("song.mid")).out);
+        ASSERT_GE(own.size(), 2u);
+        expected.insert(expected.end(), own.begin() + 1, own.end() - 1);
+        ends.push_back(own.back());
+    }
+    std::sort(ends.begin(), ends.end());
+    expected.push_back(ends.back());  // the times sort as text: the last is the latest
+    EXPECT_EQ(all.back(), ends.back());
+    std::vector<std::string> got(all.begin() + 1, all.end());
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(CliTest, MessagesAndExitStatuses) {
     std::ofstream(dir_ / "text.mid") << "not a song";
     CliRun bad = Cli(Temp("text.mid") + " -o " + Temp("x.slg"));
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "中止: text.mid: このファイルはSMF或いはSLGではありません。\n");
+    EXPECT_EQ(bad.err,
+              "中止: " + Temp("text.mid") + ": このファイルはSMF或いはSLGではありません。\n");
     EXPECT_FALSE(fs::exists(dir_ / "x.slg"));
 
     // A caution does not make the conversion fail.
@@ -331,9 +332,10 @@ TEST_F(CliTest, MessagesAndExitStatuses) {
     std::ofstream(dir_ / "chunk.mid", std::ios::binary) << withUnknownChunk;
     CliRun caution = Cli(Temp("chunk.mid") + " -o " + Temp("chunk.slg"));
     EXPECT_EQ(caution.status, 0);
-    EXPECT_EQ(caution.err,
-              "警告: chunk.mid: 不明なチャンクが見つかりました。 このチャンクをスキップします。\n"
-              "注意: chunk.mid: ABCD\n");
+    const std::string at = " (byte " + std::to_string(Slurp(examples_ / "song.mid").size()) + ")";
+    EXPECT_EQ(caution.err, "警告: " + Temp("chunk.mid") +
+                               ": 不明なチャンクが見つかりました。 このチャンクをスキップします。" +
+                               at + "\n注意: " + Temp("chunk.mid") + ": ABCD" + at + "\n");
 
     for (std::string args :
          {std::string(""), std::string("-o x.mid"), Example("song.mid"),
@@ -361,7 +363,9 @@ TEST_F(CliTest, BatchGoesOnPastAFailingFile) {
     EXPECT_TRUE(fs::exists(dir_ / "out" / "song.SLG"));
     EXPECT_TRUE(fs::exists(dir_ / "out" / "xf-song.SLG"));
     EXPECT_FALSE(fs::exists(dir_ / "out" / "junk.SLG"));
-    EXPECT_NE(run.err.find("中止: junk.mid:"), std::string::npos);
+    EXPECT_NE(run.err.find("中止: " + Temp("junk.mid") + ":"), std::string::npos);
+    EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
+              "2 converted, 1 stopped, 0 with cautions\n");
 }
 
 TEST_F(CliTest, NeverOverwritesTheInput) {
@@ -379,18 +383,32 @@ TEST_F(CliTest, NeverOverwritesTheInput) {
 TEST_F(CliTest, UnwritableOutputLeavesNothing) {
     CliRun run = Cli(Example("song.mid") + " -o " + Temp("missing-folder/out.mid"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "中止: song.mid: ファイルに書き込むことができません。 "
-              "他のプログラムで開いていることが考えられます。\n");
+    // The output is named, with the system's reason after the message.
+    EXPECT_EQ(run.err, "中止: " + Temp("missing-folder/out.mid") +
+                           ": ファイルに書き込むことができません。 "
+                           "他のプログラムで開いていることが考えられます。 (No such file or "
+                           "directory)\n");
     run = Cli("-t slg " + Example("song.mid") + " -o " + dir_.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("ファイルが書き込めません。"), std::string::npos);
-    if (fs::exists("/dev/full")) {
-        // Standard output that cannot take the document: a stop, not a silent success.
-        std::string command = std::string(KADENZO_CLI_PATH) + " -t slg " + Example("song.mid") +
-                              " -o - >/dev/full 2>/dev/null";
-        int raw = std::system(command.c_str());
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    // Standard output that cannot take what is written: a stop with the reason, never a silent
+    // success, for a conversion and for --info and --list alike.
+    if (!fs::exists("/dev/full")) return;
+    const std::string song = Example("song.mid");
+    const struct {
+        std::string args;
+        const char* message;
+    } rows[] = {{"-t slg " + song + " -o -",
+                 "ファイルが書き込めません。 他のプログラムで開いていることが考えられます。"},
+                {"--info " + song, "書き出すことができません。"},
+                {"--list " + song, "書き出すことができません。"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args);
+        const std::string command =
+            std::string(KADENZO_CLI_PATH) + " " + r.args + " >/dev/full 2>" + Temp("err");
+        EXPECT_EQ(test::ExitStatus(std::system(command.c_str())), 1);
+        EXPECT_EQ(Slurp(dir_ / "err"),
+                  std::string("中止: 標準出力: ") + r.message + " (No space left on device)\n");
     }
 }
 

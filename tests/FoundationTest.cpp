@@ -1,10 +1,11 @@
-// Song state, file recognition, the event classes' initial values and the text helpers.
+// Song state, file recognition, the choice of event class and the text helpers.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 #include "TestSupport.h"
 #include "model/MusicalTime.h"
@@ -150,54 +151,56 @@ TEST_F(FoundationTest, CancelEmptiesTheSongWithoutAMessage) {
     EXPECT_EQ(gEvents.size(), 5u);
 }
 
-TEST_F(FoundationTest, FreshEventsHaveTheirClassValues) {
+// The readers make every event through these two choices of class; the writers then rely on
+// each class's status bytes and keyword.
+TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
     const struct {
-        const char* name;
-        EventPtr event;
-        int type1, type2;
+        int type;
+        const std::type_info& cls;
         const char* keyword;
-    } rows[] = {
-        {"EventType", std::make_shared<EventType>(), 0x00, 0x00, ""},
-        {"NoteOn", std::make_shared<EventNoteOn>(), 0x90, 0x00, ""},
-        {"NoteOff", std::make_shared<EventNoteOff>(), 0x80, 0x00, ""},
-        {"Poly", std::make_shared<EventPoly>(), 0xA0, 0x00, ""},
-        {"Cont", std::make_shared<EventCont>(), 0xB0, 0x00, ""},
-        {"Prog", std::make_shared<EventProg>(), 0xC0, 0x00, ""},
-        {"Mono", std::make_shared<EventMono>(), 0xD0, 0x00, ""},
-        {"Pitch", std::make_shared<EventPitch>(), 0xE0, 0x00, ""},
-        {"Meta", std::make_shared<EventMeta>(), 0xFF, 0x00, ""},
-        {"Text", std::make_shared<EventMetaText>(), 0xFF, 0x01, "@TXT"},
-        {"Copyright", std::make_shared<EventMetaCopyright>(), 0xFF, 0x02, "@COPYRIGHT"},
-        {"SeqName", std::make_shared<EventMetaSeqName>(), 0xFF, 0x03, "@SEQ_NAME"},
-        {"Instrument", std::make_shared<EventMetaInstrument>(), 0xFF, 0x04, "@INSTRUMENT"},
-        {"Lyric", std::make_shared<EventMetaLyric>(), 0xFF, 0x05, "@LYRIC"},
-        {"Marker", std::make_shared<EventMetaMarker>(), 0xFF, 0x06, "@MARKER"},
-        {"Cue", std::make_shared<EventMetaCue>(), 0xFF, 0x07, "@CUE"},
-        {"SeqNo", std::make_shared<EventMetaSeqNo>(), 0xFF, 0x00, ""},
-        {"ChPrefix", std::make_shared<EventMetaChPrefix>(), 0xFF, 0x20, ""},
-        {"MidiPort", std::make_shared<EventMetaMidiPort>(), 0xFF, 0x21, ""},
-        {"End", std::make_shared<EventMetaEnd>(), 0xFF, 0x2F, ""},
-        {"Tempo", std::make_shared<EventMetaTempo>(), 0xFF, 0x51, ""},
-        {"SMPTE", std::make_shared<EventMetaSMPTE>(), 0xFF, 0x54, ""},
-        {"Beat", std::make_shared<EventMetaBeat>(), 0xFF, 0x58, ""},
-        {"Key", std::make_shared<EventMetaKey>(), 0xFF, 0x59, ""},
-        {"SeqSpec", std::make_shared<EventMetaSeqSpec>(), 0xFF, 0x7F, "@SEQ_SPEC"},
-        {"Unknown", std::make_shared<EventMetaUnknown>(0x60), 0xFF, 0x60, "@META 96"},
-        {"Unknown 10", std::make_shared<EventMetaUnknown>(10), 0xFF, 10, "@META 10"},
-        {"F0", std::make_shared<EventF0>(), 0xF0, 0x00, "@F0"},
-        {"F7", std::make_shared<EventF7>(), 0xF7, 0x00, "@F7"},
+    } metas[] = {
+        {0x00, typeid(EventMetaSeqNo), ""},
+        {0x01, typeid(EventMetaText), "@TXT"},
+        {0x02, typeid(EventMetaCopyright), "@COPYRIGHT"},
+        {0x03, typeid(EventMetaSeqName), "@SEQ_NAME"},
+        {0x04, typeid(EventMetaInstrument), "@INSTRUMENT"},
+        {0x05, typeid(EventMetaLyric), "@LYRIC"},
+        {0x06, typeid(EventMetaMarker), "@MARKER"},
+        {0x07, typeid(EventMetaCue), "@CUE"},
+        {0x08, typeid(EventMetaUnknown), "@META 8"},
+        {0x20, typeid(EventMetaChPrefix), ""},
+        {0x21, typeid(EventMetaMidiPort), ""},
+        {0x2F, typeid(EventMetaEnd), ""},
+        {0x51, typeid(EventMetaTempo), ""},
+        {0x54, typeid(EventMetaSMPTE), ""},
+        {0x58, typeid(EventMetaBeat), ""},
+        {0x59, typeid(EventMetaKey), ""},
+        {0x60, typeid(EventMetaUnknown), "@META 96"},
+        {0x7F, typeid(EventMetaSeqSpec), "@SEQ_SPEC"},
+        {0xFF, typeid(EventMetaUnknown), "@META 255"},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.event->Channel, -1);
-        EXPECT_EQ(r.event->Time, 0);
-        EXPECT_EQ(r.event->TrackNumber, 0);
-        EXPECT_EQ(r.event->SortOrder, 0);
-        EXPECT_TRUE(r.event->TimeString.empty());
-        EXPECT_EQ(r.event->Type1, r.type1);
-        EXPECT_EQ(r.event->Type2, r.type2);
-        EXPECT_EQ(r.event->KeyWord, r.keyword);
+    for (const auto& m : metas) {
+        SCOPED_TRACE(m.type);
+        EventPtr event = MakeMetaEvent(static_cast<uint8_t>(m.type));
+        EXPECT_EQ(typeid(*event), m.cls);
+        EXPECT_EQ(event->Type1, 0xFF);
+        EXPECT_EQ(event->Type2, m.type);
+        EXPECT_EQ(event->KeyWord, m.keyword);
     }
+    // Every type keeps its number, named or not, so that it is written back as it was read.
+    for (int type = 0; type < 0x100; ++type)
+        EXPECT_EQ(MakeMetaEvent(static_cast<uint8_t>(type))->Type2, type) << type;
+
+    const std::type_info* channel[] = {
+        &typeid(EventNoteOff), &typeid(EventNoteOn), &typeid(EventPoly), &typeid(EventCont),
+        &typeid(EventProg),    &typeid(EventMono),   &typeid(EventPitch)};
+    for (int status = 0x80; status < 0xF0; ++status) {
+        SCOPED_TRACE(status);
+        EventPtr event = MakeChannelEvent(static_cast<uint8_t>(status));
+        EXPECT_EQ(typeid(*event), *channel[(status >> 4) - 8]);
+        EXPECT_EQ(event->Type1, status & 0xF0);
+    }
+
     // A name of two characters in a two-byte encoding is four bytes long.
     EventMetaSeqName name("\x82\xA0\x82\xA2");
     EXPECT_EQ(name.Length, 4);
@@ -209,16 +212,6 @@ TEST_F(FoundationTest, FreshEventsHaveTheirClassValues) {
     EXPECT_EQ(entry.BeatReso, 480);
     EXPECT_EQ(entry.NextTime, 0);
     EXPECT_EQ(entry.NextMeasure, 0);
-    // Chunks.
-    ChunkMTrk track, named("Piano");
-    EXPECT_EQ(track.Type, "MTrk");
-    EXPECT_EQ(track.Channel, -1);
-    EXPECT_EQ(named.SeqName, "Piano");
-    ChunkMThd header(6, 1, 3, 480);
-    EXPECT_EQ(header.Length, 6);
-    EXPECT_EQ(header.Format, 1);
-    EXPECT_EQ(header.NumOfTracks, 3);
-    EXPECT_EQ(header.SMPTE, 480);
 }
 
 TEST_F(FoundationTest, BrowserRowIsTheLineUnlessAClassSaysOtherwise) {

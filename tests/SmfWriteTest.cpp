@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "model/Utility.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -80,6 +82,8 @@ TEST_F(SmfWrite, VariableLengthQuantities) {
         ByteWriter out;
         Utility::SaveVariableLength(out, static_cast<int32_t>(c.value));
         EXPECT_EQ(out.Bytes(), c.bytes);
+        // The fixtures' own encoder agrees, so what they write is what a file would hold.
+        EXPECT_EQ(test::Vlq(c.value), c.bytes);
         if (c.tooLong) {
             ASSERT_EQ(Messages().size(), 1u);
             EXPECT_EQ(Messages()[0],
@@ -277,17 +281,23 @@ TEST_F(SmfWriteFile, FolderAsTarget) {
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out.mid"));
 }
 
+// A folder that takes no temporary file: a new file cannot be made there, and an existing file
+// that may be written is written in place. (kadenzo-cli's tests cover this for root too.)
 TEST_F(SmfWriteFile, ReadOnlyFolder) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     const auto target = dir_ / "out.mid";
     std::ofstream(target) << "old";
     std::filesystem::permissions(
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool ok = converter_.WriteSMF(target.string());
+    const bool created = converter_.WriteSMF((dir_ / "new.mid").string());
+    const int error = FileIO::LastOutputError();
+    const bool inPlace = converter_.WriteSMF(target.string());
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(error, EACCES);
     ExpectCannotWrite();
-    EXPECT_EQ(Contents(target), "old");
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(Contents(target), converter_.SMFBytes());
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
 }
 

@@ -13,6 +13,7 @@
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
+#include "smf/SmfBytes.h"
 
 namespace test {
 
@@ -38,20 +39,9 @@ inline const std::string kFourFour = Bytes({4, 2, 24, 8});
 inline const std::string kTempo = Bytes({0x07, 0xA1, 0x20});
 inline const std::string kGMReset = Bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
 
-inline std::string Vlq(uint32_t value) {
-    std::string s(1, static_cast<char>(value & 0x7F));
-    while (value >>= 7)
-        s.insert(s.begin(), static_cast<char>((value & 0x7F) | 0x80));
-    return s;
-}
-
-inline std::string Be32(uint32_t v) {
-    return Bytes({int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)});
-}
-
-inline std::string Be16(uint32_t v) {
-    return Bytes({int((v >> 8) & 0xFF), int(v & 0xFF)});
-}
+using SmfBytes::Be16;
+using SmfBytes::Be32;
+using SmfBytes::Vlq;
 
 inline std::string Chunk(const std::string& id, const std::string& body) {
     return id + Be32(static_cast<uint32_t>(body.size())) + body;

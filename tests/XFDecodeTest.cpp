@@ -230,25 +230,31 @@ TEST_F(XFDecode, ShortDataReadsMissingBytesAsZero) {
     EXPECT_EQ(XFGtChordVoicing(Bytes("43 7B")), "1ch");
 }
 
-TEST_F(XFDecode, EveryPrefixOfAMessageIsSafe) {
+// A message cut short is read no further than it goes (which the sanitizer build checks): its
+// fields of fixed place read as zeros, and it is still told by its message ID.
+TEST_F(XFDecode, EveryPrefixOfAMessageReadsItsMissingFieldsAsZero) {
     using Decoder = std::string (*)(const std::string&);
-    const Decoder decoders[] = {XFVersionID,     XFChord,          XFRehearsal,
-                                XFPhrase,        XFMaxPhrase,      XFGuideTrack,
-                                XFGtInformation, XFGtChordVoicing, XFFingering};
+    const Decoder fixedFields[] = {XFChord, XFRehearsal, XFPhrase, XFMaxPhrase, XFGuideTrack};
+    // These decode the bytes that are there, as many as there are.
+    const Decoder asMany[] = {XFVersionID, XFGtInformation, XFGtChordVoicing, XFFingering};
     for (const auto& c : kDecodeCases) {
         const std::string full = Bytes(c.data);
         for (size_t length = 0; length <= full.size(); ++length) {
-            const std::string data = full.substr(0, length);
-            for (Decoder decode : decoders)
-                decode(data);
-            int32_t kind = 0;
-            std::string text;
-            XFExportSM(kind, text, data);
-            YAMAHA(data);
-            XFFindVersionID(data);
+            const std::string cut = full.substr(0, length);
+            const std::string padded = cut + std::string(full.size() - length, '\0');
+            SCOPED_TRACE(std::string(c.data) + " cut to " + std::to_string(length));
+            for (Decoder decode : fixedFields)
+                EXPECT_EQ(decode(cut), decode(padded));
+            for (Decoder decode : asMany)
+                decode(cut);
+            int32_t cutKind = -1, paddedKind = -1;
+            std::string cutText, paddedText;
+            EXPECT_EQ(XFExportSM(cutKind, cutText, cut),
+                      XFExportSM(paddedKind, paddedText, padded));
+            EXPECT_EQ(cutKind, paddedKind);
+            EXPECT_FALSE(YAMAHA(cut).empty());
         }
     }
-    SUCCEED();
 }
 
 }  // namespace

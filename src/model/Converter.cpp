@@ -187,6 +187,11 @@ bool Converter::ReadBytes(std::string bytes) {
 }
 
 bool Converter::ReadThread() {
+    // Messages of the readers may say where they arose while this read runs.
+    struct Position {
+        Position() { Message::gReadPosition.Start(); }
+        ~Position() { Message::gReadPosition.active = false; }
+    } position;
     ByteReader& stream = *gB;
     stream.SetPosition(0);
     const bool isSMF = stream.Read(4) == "MThd";

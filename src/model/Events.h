@@ -59,31 +59,31 @@ public:
     EventType(const EventType&) = delete;
     EventType& operator=(const EventType&) = delete;
 
-    // 1. The SLG line (possibly several lines joined by "\n"), empty when the event has none.
+    // The SLG line (possibly several lines joined by "\n"), empty when the event has none.
     virtual std::string MakeSLGString() const;
     // The line with given time texts, appended to out (the writer's hot path).
     virtual void AppendSLG(std::string& /*out*/, const LineTimes& /*times*/) const {}
-    // 2.
+    // Reads the event's bytes after its status (and meta type) from an SMF track.
     virtual void ReadSMF(ByteReader& /*stream*/) {}
-    // 3. The whole event with its delta time from previousTime.
+    // The whole event with its delta time from previousTime.
     virtual void WriteSMF(ByteWriter& /*stream*/, int32_t /*previousTime*/) const {}
-    // 4. TimeString from Time through the beat map.
+    // TimeString from Time through the beat map.
     virtual void MakeTimeString();
-    // 5. Track, channel, tick time and serial number; converts the time to text.
+    // Track, channel, tick time and serial number; converts the time to text.
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial);
-    // 6.
+    // The kind and text of an XF style message; false when the event is none.
     virtual bool XFExportSM(int32_t& /*kind*/, std::string& /*text*/) const { return false; }
-    // 7.
+    // Makes a text event carry a text made from XF data.
     virtual void XFSetText(const std::string& /*text*/) {}
-    // 8.
+    // Whether the event is the XF version ID (a sequencer-specific event).
     virtual bool XFFindVersionID() const { return false; }
-    // 9.
+    // The text of an XF karaoke lyric; false when the event is none.
     virtual bool XFExportLyric(std::string& /*text*/) const { return false; }
-    // 10. Values from the fields of an SLG line.
+    // Values from the fields of an SLG line.
     virtual void ReadSLG(std::vector<std::string>& /*fields*/) {}
-    // 11.
+    // The hexadecimal lines of data (length bytes) as the SLG writes them.
     virtual std::string MakeSLGStringSysEx(int32_t length, const std::string& data) const;
-    // 12.
+    // data after one more hexadecimal line of the fields (as ReadRawLine reads it).
     virtual std::string ReadSLG2(const std::vector<std::string>& fields,
                                  const std::string& data) const;
     // The bytes of a hexadecimal line read into data: a "$" continuation line appends to it,
@@ -91,18 +91,18 @@ public:
     static void ReadRawLine(const std::vector<std::string>& fields, std::string& data);
     // A keyword line "@META n ..." or a "$" continuation line.
     static bool IsRawLine(const std::vector<std::string>& fields);
-    // 13. Time from TimeString through the beat map.
+    // Time from TimeString through the beat map.
     virtual void MakeTimeReal();
-    // 14.
+    // The key that puts the event in song order.
     virtual SortKey MakeSortOrder() const;
-    // 16. The event browser's row; the SLG line unless a class says otherwise.
+    // The event browser's row; the SLG line unless a class says otherwise.
     virtual std::string MakeBrowserString() const { return MakeSLGString(); }
-    // 17.
+    // The browser's one-line form of hexadecimal data.
     virtual std::string MakeBrowserStringSysEx(int32_t length, const std::string& data) const;
-    // 18. Track, channel, time text and serial number; converts the text to ticks.
+    // Track, channel, time text and serial number; converts the text to ticks.
     virtual void SetProperty(int32_t track, int32_t channel, const std::string& timeString,
                              int32_t serial);
-    // 19. Both times given; converts nothing.
+    // Track, channel, both times and serial number; converts nothing.
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time,
                              const std::string& timeString, int32_t serial);
 

@@ -1,10 +1,14 @@
 #include "FileIO.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +102,63 @@ std::string DisplayName(const std::string& path) {
 
 namespace {
 
+// The temporary files being written, for the signal handler to remove: fixed slots of plain
+// characters, because a handler may touch nothing that could be half-changed.
+constexpr int kSlots = 32;
+struct TemporarySlot {
+    std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 holds a path to remove
+    char path[PATH_MAX];
+};
+TemporarySlot gTemporaries[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int Register(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = 0;
+        if (!gTemporaries[i].state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(gTemporaries[i].path, path.c_str(), path.size() + 1);
+        gTemporaries[i].state.store(2);
+        return i;
+    }
+    return -1;  // more outputs at once than slots: that one is left to the normal clean-up
+}
+
+void Unregister(int slot) {
+    if (slot >= 0) gTemporaries[slot].state.store(0);
+}
+
+extern "C" void RemoveTemporariesAndDie(int signal) {
+    for (TemporarySlot& slot : gTemporaries)
+        if (slot.state.load() == 2) ::unlink(slot.path);
+    // The handler was reset to the default by SA_RESETHAND; the signal, blocked while the
+    // handler runs, ends the program as it would have without the handler.
+    ::raise(signal);
+}
+
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+thread_local constinit int tLastOutputError = 0;
+
+// Holds the end signals back for its lifetime (this thread's); one that came meanwhile is
+// delivered at the end.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t block;
+        sigemptyset(&block);
+        for (int signal : kEndSignals)
+            sigaddset(&block, signal);
+        ::pthread_sigmask(SIG_BLOCK, &block, &saved_);
+    }
+    ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
 // Creates a new file with a unique name in dir, mode 0666 less the umask; -1 when none could be
 // made. Like mkstemp, but without its fixed mode 0600.
 int CreateTemporary(const std::string& dir, std::string& path) {
@@ -115,38 +176,60 @@ int CreateTemporary(const std::string& dir, std::string& path) {
 
 }  // namespace
 
+void FileIO::RemoveTemporariesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : kEndSignals) {
+        struct sigaction old {};
+        // A signal that is ignored (as under nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+int FileIO::LastOutputError() {
+    return tLastOutputError;
+}
+
 OutputFile::~OutputFile() {
     Abandon();
+}
+
+bool OutputFile::Fail(int error) {
+    failed_ = true;
+    tLastOutputError = error;
+    return false;
 }
 
 bool OutputFile::Open(const std::string& path) {
     Abandon();
     failed_ = false;
+    tLastOutputError = 0;
     path_ = path;
+    toStdout_ = false;
+    direct_ = false;
+    inPlace_ = false;
     if (path == "-") {
         toStdout_ = true;
         fd_ = STDOUT_FILENO;
         return true;
     }
-    toStdout_ = false;
-    direct_ = false;
     // A new file gets 0666 less the umask, applied by the system when the file is created
     // (reading the umask would mean changing it, which races with other threads).
     bool keepMode = false;
     mode_t mode = 0666;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            failed_ = true;
-            return false;
-        }
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
         if (!S_ISREG(st.st_mode)) {
             // A device or a pipe is written in place: renaming a file over it would replace it.
             fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) {
-                failed_ = true;
-                return false;
-            }
+            if (fd_ < 0) return Fail(errno);
             direct_ = true;
             return true;
         }
@@ -162,11 +245,27 @@ bool OutputFile::Open(const std::string& path) {
     std::string dir = ".";
     size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos) dir = slash == 0 ? "/" : path_.substr(0, slash);
-    fd_ = CreateTemporary(dir, tempPath_);
+    int error = 0;
+    {
+        // The file is known to the signal handler from the moment it exists.
+        SignalBlock block;
+        fd_ = CreateTemporary(dir, tempPath_);
+        if (fd_ >= 0)
+            slot_ = Register(tempPath_);
+        else
+            error = errno;
+    }
     if (fd_ < 0) {
         tempPath_.clear();
-        failed_ = true;
-        return false;
+        // A folder that may not take a new file may still hold a writable output file: it is
+        // written in place, all at once when committed, so a conversion that stops before
+        // leaves it as it was.
+        const bool forbidden = error == EACCES || error == EPERM;
+        if (forbidden && exists && (fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC)) >= 0) {
+            inPlace_ = true;
+            return true;
+        }
+        return Fail(error);
     }
     if (keepMode) ::fchmod(fd_, mode);
     buffer_.reserve(1 << 16);
@@ -180,7 +279,7 @@ void OutputFile::Flush() {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            failed_ = true;
+            Fail(errno);
             break;
         }
         p += n;
@@ -192,33 +291,51 @@ void OutputFile::Flush() {
 void OutputFile::Write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
     buffer_.append(bytes);
-    if (buffer_.size() >= (1 << 16)) Flush();
+    if (!inPlace_ && buffer_.size() >= (1 << 16)) Flush();
+}
+
+bool OutputFile::CommitInPlace() {
+    // The old contents are replaced in one go that the end signals do not cut short.
+    SignalBlock block;
+    const off_t size = static_cast<off_t>(buffer_.size());
+    // The room for the new contents is taken first: a disk that cannot hold them refuses
+    // before the old contents are touched.
+    if (const int error = ::posix_fallocate(fd_, 0, size);
+        error != 0 && error != EOPNOTSUPP && error != EINVAL)
+        Fail(error);
+    Flush();
+    if (!failed_ && ::ftruncate(fd_, size) != 0) Fail(errno);
+    if (::close(fd_) != 0 && !failed_) Fail(errno);
+    fd_ = -1;
+    return !failed_;
 }
 
 bool OutputFile::Commit() {
     if (fd_ < 0) return false;
+    if (inPlace_) return CommitInPlace();
     Flush();
     if (toStdout_) {
         fd_ = -1;
         return !failed_;
     }
-    if (::close(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
     if (direct_) return !failed_;
-    if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) failed_ = true;
-    if (failed_) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-        return false;
-    }
+    if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail(errno);
+    if (failed_) ::unlink(tempPath_.c_str());
+    // Released only now: a signal that comes in between removes a name that no longer exists.
+    Unregister(slot_);
+    slot_ = -1;
     tempPath_.clear();
-    return true;
+    return !failed_;
 }
 
 void OutputFile::Abandon() {
     if (fd_ >= 0 && !toStdout_) ::close(fd_);
     fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    Unregister(slot_);
+    slot_ = -1;
     tempPath_.clear();
     buffer_.clear();
 }

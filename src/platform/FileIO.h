@@ -31,10 +31,20 @@ bool SameFile(const std::string& a, const std::string& b);
 // The last part of a path ("dir/song.mid" gives "song.mid").
 std::string DisplayName(const std::string& path);
 
+// Removes the temporary files of outputs still being written when SIGINT, SIGTERM, SIGHUP or
+// SIGPIPE ends the program, which then ends by that signal as before; a signal that is ignored (as
+// under nohup) stays ignored. For programs that have no handlers of their own for these signals.
+void RemoveTemporariesOnSignals();
+
+// The system's error number of this thread's last output file, when it failed (0 otherwise), so
+// that a front end can give the system's reason with the writer's stop message.
+int LastOutputError();
+
 }  // namespace FileIO
 
 // Buffered output. "-" writes to standard output, and an existing device or pipe is written in
-// place; otherwise nothing lands under the chosen name unless Commit() returns true.
+// place; otherwise nothing lands under the chosen name unless Commit() returns true. An existing
+// file in a folder that takes no temporary file is overwritten in place, at Commit().
 class OutputFile {
 public:
     OutputFile() = default;
@@ -52,12 +62,17 @@ public:
 
 private:
     void Flush();
+    bool CommitInPlace();
+    // Marks the file failed with the system's error number; returns false.
+    bool Fail(int error);
 
     std::string path_;
     std::string tempPath_;
+    int slot_ = -1;  // the temporary file's entry for the signal handler
     int fd_ = -1;
     bool toStdout_ = false;
-    bool direct_ = false;  // an existing device or pipe, written without a temporary file
+    bool direct_ = false;   // an existing device or pipe, written without a temporary file
+    bool inPlace_ = false;  // an existing file overwritten at Commit(), without temporary file
     bool failed_ = false;
     std::string buffer_;
 };

@@ -55,6 +55,29 @@ void MsgBox(const std::string& text) {
     CurrentSink().Show(Kind::Plain, text, {});
 }
 
+ReadPosition gReadPosition;
+
+std::string ReadPosition::Text() const {
+    std::string text;
+    auto add = [&text](const std::string& part) {
+        if (!text.empty()) text += ", ";
+        text += part;
+    };
+    if (track >= 0)
+        add("track " + std::to_string(int64_t(track) + 1));
+    else if (track == -1)
+        add("XFIH");
+    else if (track == -2)
+        add("XFKM");
+    if (line >= 0) {
+        add("line " + std::to_string(line));
+        return text;
+    }
+    if (tick >= 0) add("tick " + std::to_string(tick));
+    if (offset >= 0) add("byte " + std::to_string(offset));
+    return text;
+}
+
 ScopedSink::ScopedSink(Sink& sink) : previous_(gSink.exchange(&sink)) {}
 ScopedSink::~ScopedSink() {
     gSink = previous_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,28 @@ public:
         entries.push_back({kind, message, explanation});
     }
 };
+
+// Where a read stands, kept up to date by the readers (once per event or line) while a read runs,
+// so that a sink may say where a message arose, after the message's own text. Positions not
+// known are -1. Like the song it belongs to the one read that runs; a sink that wants it reads it
+// on the reading thread, where messages are shown.
+struct ReadPosition {
+    static constexpr int32_t kNoTrack = INT32_MIN;
+    bool active = false;
+    int32_t track = kNoTrack;  // the chunk's track number: 0 up, -1 the XFIH, -2 the XFKM chunk
+    int64_t tick = -1;         // time of the event being read
+    int64_t offset = -1;       // byte offset in the file of the event or chunk being read
+    int64_t line = -1;         // line of a text document, counted from 1 at its first line
+
+    void Start() { *this = ReadPosition{true}; }
+    void Event(int64_t eventTick, int64_t eventOffset) {
+        tick = eventTick;
+        offset = eventOffset;
+    }
+    // "track 2, tick 480, byte 1234"; "XFKM, line 40"; empty when nothing is known.
+    std::string Text() const;
+};
+extern ReadPosition gReadPosition;
 
 // Installs a sink for the lifetime of the object and restores the previous one afterwards.
 class ScopedSink {

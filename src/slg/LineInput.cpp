@@ -5,6 +5,7 @@
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
+#include "platform/Platform.h"
 
 namespace MyReadWrite {
 
@@ -35,6 +36,8 @@ std::string_view NextLine(ByteReader& stream) {
 
 std::string_view MyReadLine(ByteReader& stream) {
     ++MyGlobal::gReadLine;
+    // The identification line before line 1 is read without counting it.
+    Message::gReadPosition.line = int64_t(MyGlobal::gReadLine) + 1;
     return NextLine(stream);
 }
 

@@ -112,6 +112,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
                     gMTrk.push_back(track);
                 }
                 if (!track->ReadSLG(stream)) return false;
+                Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
             } else {
                 Message::DialogCautionShow(
                     "不明なトラックチャンクが見つかりました。読み飛ばします。");
@@ -174,6 +175,7 @@ void ChunkMTrk::ReadSLGEndOfTrack(const EventPtr& event, const std::string& time
 
 bool ChunkMTrk::ReadSLG(ByteReader& stream) {
     MusicalTime::StartTrack(TrackNumber);
+    Message::gReadPosition.track = TrackNumber;
     int32_t current = -1;  // channel of channel-event lines that name none
     int32_t serial = 0;
     EventType* last = nullptr;        // continuation lines belong to it

@@ -101,6 +101,7 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     const int64_t bodyStart = static_cast<int64_t>(stream.Position());
 
     MusicalTime::StartTrack(TrackNumber);
+    Message::gReadPosition.track = TrackNumber;
     // An event takes at least two bytes: reserving from the stated length spares the lists
     // their regrowth on long tracks. A length beyond the bytes left is no guide, and all tracks
     // together never reserve more than the file's bytes can hold.
@@ -119,12 +120,15 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
         gProgress = static_cast<int64_t>(stream.Position());
         if (stream.AtEnd()) {
             // Nothing left where an event must start: say so rather than report its zeros.
+            Message::gReadPosition.Event(time, gProgress);
             Message::DialogStopShow(kEndOfFile);
             return false;
         }
 
         uint32_t delta = static_cast<uint32_t>(Utility::ReadVariableLength(stream));
         uint8_t status = stream.ReadUInt8();
+        Message::gReadPosition.Event(int64_t(time) + delta,
+                                     gProgress.load(std::memory_order_relaxed));
         if (stream.Overrun()) {
             // The delta time or the status ran past the end: the zeros read there are no event.
             Message::DialogStopShow(kEndOfFile);
@@ -214,6 +218,8 @@ bool Converter::ReadSMF(ByteReader& stream) {
         return false;
     }
     for (;;) {
+        Message::gReadPosition.Event(-1, static_cast<int64_t>(stream.Position()));
+        Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
         std::string id = stream.Read(4);
         if (id == "MTrk" || id == "XFIH" || id == "XFKM") {
             auto track = std::make_shared<ChunkMTrk>();

@@ -1,0 +1,361 @@
+// The command line as a user meets it: batches that lose nothing, messages that say which file
+// and where, interrupted and in-place writes, the terminal, and the manual page.
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <set>
+
+#include "CliSupport.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::CliRun;
+using test::CliTest;
+using test::Slurp;
+using test::Spit;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A batch over a folder tree with repeated names, a file that is no song, a missing file, names
+// without extension and a missing output folder: every readable file is converted, nothing is
+// written over, each file's messages come in input order, whether one process converts the
+// files or several workers do.
+TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
+    const std::string song = Slurp(examples_ / "song.mid");
+    Spit(dir_ / "a/song.mid", "not a song");
+    Spit(dir_ / "b/song.mid", song);
+    Spit(dir_ / "c/song.mid", Slurp(examples_ / "xf-song.mid"));
+    Spit(dir_ / "d/track1", song);
+    Spit(dir_ / "d/track2", song);
+    std::string inputs;
+    for (const char* name :
+         {"a/song.mid", "b/song.mid", "c/song.mid", "missing.mid", "d/track1", "d/track2"})
+        inputs += Temp(name) + " ";
+    const std::string out = Temp("out/new");
+    const std::string expected =
+        "中止: " + Temp("a/song.mid") + ": このファイルはSMF或いはSLGではありません。\n" +
+        "中止: " + Temp("c/song.mid") + ": 書き出し先 " + out + "/song.SLG には、この実行で " +
+        Temp("b/song.mid") +
+        " を書き出しました。 同じ名前の出力は上書きしません。別のフォルダに書き出してください。\n" +
+        "中止: " + Temp("missing.mid") +
+        ": ファイルを開くことができません。 ファイルが見つかりません。\n" +
+        "3 converted, 3 stopped, 0 with cautions\n";
+    const std::string songText = Slurp(fixtures_ / "golden" / "song.slg");
+    for (const char* jobs : {"-j 1", "-j 2", "-j 4"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(dir_ / "out");
+        CliRun run = Cli(std::string(jobs) + " -t slg " + inputs + "-d " + out + "/");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(Listing(out), (std::set<std::string>{"song.SLG", "track1.SLG", "track2.SLG"}));
+        // The repeated name holds the first song written under it.
+        EXPECT_EQ(Slurp(out + "/song.SLG"), songText);
+        EXPECT_EQ(Slurp(out + "/track1.SLG"), songText);
+    }
+}
+
+TEST_F(CliTest, FilesThatWereThereBeforeTheRunNeedForce) {
+    Spit(dir_ / "out/song.SLG", "mine");
+    const std::string inputs = Example("song.mid") + " " + Example("xf-song.mid");
+    CliRun run = Cli("-t slg " + inputs + " -d " + Temp("out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "中止: " + Example("song.mid") + ": 書き出し先 " + Temp("out/song.SLG") +
+                           " は既にあります。 上書きするには --force を指定してください。\n"
+                           "1 converted, 1 stopped, 0 with cautions\n");
+    EXPECT_EQ(Slurp(dir_ / "out/song.SLG"), "mine");
+    EXPECT_TRUE(fs::exists(dir_ / "out/xf-song.SLG"));
+
+    run = Cli("--force -t slg " + inputs + " -d " + Temp("out"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "2 converted, 0 stopped, 0 with cautions\n");
+    EXPECT_EQ(Slurp(dir_ / "out/song.SLG"), Slurp(fixtures_ / "golden" / "song.slg"));
+
+    // Even with --force a run never writes over its own output.
+    run = Cli("--force -t slg " + Example("song.mid") + " " + Example("song.mid") + " -d " +
+              Temp("out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("この実行で " + Example("song.mid") + " を書き出しました。"),
+              std::string::npos)
+        << run.err;
+    // An output named with -o is written as asked.
+    EXPECT_EQ(Cli("-t slg " + Example("song.mid") + " -o " + Temp("out/xf-song.SLG")).status, 0);
+}
+
+TEST_F(CliTest, FolderThatCannotBeMadeStopsTheRun) {
+    Spit(dir_ / "file", "x");
+    CliRun run = Cli(Example("song.mid") + " -d " + Temp("file/out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.err.rfind(
+            "中止: " + Temp("file/out") + ": 書き出し先のフォルダを作ることができません。 (", 0),
+        0u)
+        << run.err;
+}
+
+// Reader messages say where they arose: track from 1, tick and byte offset in an SMF; track and
+// line of the file in an SLG document.
+TEST_F(CliTest, ReaderMessagesSayWhere) {
+    using test::Track;
+    // Track 2's body starts at byte 34: a note at 34, its end of track at 38.
+    Spit(dir_ / "open-note.mid", test::Smf(1, 480, {Track().End(), Track().On(0, 0, 60).End(480)}));
+    // Track 1's body starts at byte 22, with a data byte where a status must come.
+    Spit(dir_ / "no-status.mid", test::Smf(1, 480, {Track().Raw(10, {0x3C, 0x40}).End()}));
+    // A header and nothing after it: the chunk read there has an empty ID, which has no line.
+    Spit(dir_ / "header-only.mid", test::Header(1, 1, 480));
+    Spit(dir_ / "lines.slg",
+         "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\t1\n"
+         "001|1|000\tC3\t100\t480\n001|2|000\t@BOGUS\n@END\n");
+    const struct {
+        const char* file;
+        int status;
+        std::string line;
+    } rows[] = {
+        {"open-note.mid", 0,
+         "警告: FILE: ノートオフのないノートオンが見つかりました。 (track 2, tick 480, byte 38)"},
+        {"no-status.mid", 1,
+         "中止: FILE: 無効なランニングステータスです。処理を中止します。 (track 1, tick 10, byte "
+         "22)"},
+        {"header-only.mid", 0,
+         "警告: FILE: 不明なチャンクが見つかりました。 このチャンクをスキップします。 (byte 14)"},
+        {"lines.slg", 0,
+         "警告: FILE: チャンネル設定が有りません。0として変換します。 (track 1, line 7)\n"
+         "警告: FILE: Line:7に不明なステータスコードがあります。行をとばします。 (track 1, line "
+         "8)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        CliRun run = Cli(Temp(r.file) + " -o " + Temp("out.mid"));
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err, ReplaceAll(r.line, "FILE", Temp(r.file)) + "\n");
+    }
+}
+
+TEST_F(CliTest, QuietPrintsOnlyStops) {
+    Spit(dir_ / "chunk.mid", Slurp(examples_ / "song.mid") + "ABCD" + std::string("\0\0\0\1x", 5));
+    Spit(dir_ / "junk.mid", "junk");
+    CliRun run = Cli("-q " + Temp("chunk.mid") + " " + Temp("junk.mid") + " -d " + Temp("out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "中止: " + Temp("junk.mid") + ": このファイルはSMF或いはSLGではありません。\n");
+    run = Cli(Temp("chunk.mid") + " " + Example("song.mid") + " -d " + Temp("out2"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
+              "2 converted, 0 stopped, 1 with cautions\n");
+}
+
+TEST_F(CliTest, ListSaysWhichTracksExist) {
+    const struct {
+        std::string args;
+        std::string message;
+    } rows[] = {
+        {"--list 7 " + Example("song.mid"),
+         "指定されたトラックはありません。 指定できるのは 1～3、all です。"},
+        {"--list xfkm " + Example("song.mid"),
+         "指定されたトラックはありません。 指定できるのは 1～3、all です。"},
+        {"--list 0 " + Example("song.mid"),
+         "「0」はトラックの指定ではありません。 指定できるのは 1～3、all です。"},
+        {"--list=two " + Example("song.mid"),
+         "「two」はトラックの指定ではありません。 指定できるのは 1～3、all です。"},
+        {"--list two " + Example("song.mid"),
+         "「two」はトラックの指定ではありません。 指定できるのは 1～3、all です。"},
+        {"--list 9 " + Example("xf-song.mid"),
+         "指定されたトラックはありません。 指定できるのは 1～3、all、xfih、xfkm です。"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args);
+        CliRun run = Cli(r.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(run.err.find(": ", 8) + 2), r.message + "\n") << run.err;
+    }
+}
+
+TEST_F(CliTest, SmfIsNotWrittenToATerminal) {
+    CliRun smf = CliOnTerminal({Example("song.mid"), "-o", "-"});
+    EXPECT_EQ(smf.status, 2);
+    EXPECT_NE(smf.out.find("use -t slg for text"), std::string::npos) << smf.out;
+    EXPECT_EQ(smf.out.find("MThd"), std::string::npos);
+    CliRun slg = CliOnTerminal({"-t", "slg", Example("song.mid"), "-o", "-"});
+    EXPECT_EQ(slg.status, 0);
+    EXPECT_EQ(slg.out.rfind("%MIDIFILE", 0), 0u);
+}
+
+// A song of over 4 MB: a few long system-exclusive messages.
+std::string LargeSong() {
+    test::Track track;
+    for (int i = 0; i < 5; ++i)
+        track.SysEx(0, 0xF0, std::string(1 << 20, '\x01') + "\xF7");
+    return test::Smf(0, 480, {track.End()});
+}
+
+TEST_F(CliTest, ProgressBarOnATerminalForALargeFile) {
+    Spit(dir_ / "big.mid", LargeSong());
+    CliRun run = CliOnTerminal({"-t", "slg", Temp("big.mid"), "-o", Temp("big.slg")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("SMFファイルを読込中 ["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("書出中 ["), std::string::npos) << run.out;
+    // The bar goes away at the end, and nothing else was said.
+    ASSERT_GE(run.out.size(), 4u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 4), "\r\x1b[K");
+    std::string rest = run.out;
+    for (size_t at; (at = rest.find('\r')) != std::string::npos;)
+        rest.erase(at, rest.find("\x1b[K", at) + 3 - at);
+    EXPECT_EQ(rest, "");
+    // Not when quiet, not for a small file, and not when standard error is no terminal.
+    EXPECT_EQ(CliOnTerminal({"-q", "-t", "slg", Temp("big.mid"), "-o", Temp("q.slg")}).out, "");
+    EXPECT_EQ(CliOnTerminal({"-t", "slg", Example("song.mid"), "-o", Temp("s.slg")}).out, "");
+    EXPECT_EQ(Cli("-t slg " + Temp("big.mid") + " -o " + Temp("big2.slg")).err, "");
+}
+
+// The name of the first file created in a folder from now on, waiting at most a few seconds.
+class CreationWatch {
+public:
+    explicit CreationWatch(const fs::path& dir) : fd_(::inotify_init1(IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE);
+    }
+    ~CreationWatch() { ::close(fd_); }
+    std::string Next() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) return {};
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < static_cast<ssize_t>(sizeof(inotify_event))) return {};
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer);
+        return event->len > 0 ? event->name : "";
+    }
+
+private:
+    int fd_;
+};
+
+// A conversion ended by a signal while it writes leaves neither its temporary file nor an
+// output, and ends by that signal.
+TEST_F(CliTest, EndSignalsRemoveTheTemporaryFile) {
+    Spit(dir_ / "big.mid", LargeSong());
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        CreationWatch watch(out);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            // A shell may have started the tests with some of these ignored.
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(s, SIG_DFL);
+            test::ExecCli({"-t", "slg", Temp("big.mid"), "-o", (out / "big.slg").string()});
+        }
+        const std::string created = watch.Next();
+        ::kill(pid, signal);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        EXPECT_EQ(created.rfind(".kadenzo-", 0), 0u) << created;
+        ASSERT_TRUE(WIFSIGNALED(raw)) << "the conversion ended before the signal came";
+        EXPECT_EQ(WTERMSIG(raw), signal);
+        EXPECT_TRUE(Listing(out).empty());
+    }
+}
+
+// Runs the converter as an unprivileged user (root may write in any folder), with its output
+// in files; true when it ran.
+bool RunUnprivileged(const std::vector<std::string>& args, CliRun& run, const fs::path& dir) {
+    const fs::path err = dir / "err";
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(errFd, STDERR_FILENO);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        test::ExecCli(args);
+    }
+    ::close(errFd);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    run = {test::ExitStatus(raw), {}, Slurp(err)};
+    fs::remove(err);
+    return run.status != 126 && run.status != 127;
+}
+
+// A folder that takes no new file: an existing output that may be written is written in place;
+// a new one cannot be, and the message gives the system's reason.
+TEST_F(CliTest, FolderThatTakesNoNewFileIsWrittenInPlace) {
+    ::chmod(dir_.c_str(), 0755);
+    Spit(dir_ / "in.mid", Slurp(examples_ / "song.mid"));
+    Spit(dir_ / "ro/old.slg", "old");
+    ::chmod((dir_ / "in.mid").c_str(), 0644);
+    ::chmod((dir_ / "ro/old.slg").c_str(), 0666);
+    ::chmod((dir_ / "ro").c_str(), 0555);
+    CliRun run;
+    const bool ran =
+        RunUnprivileged({"-t", "slg", Temp("in.mid"), "-o", Temp("ro/old.slg")}, run, dir_);
+    if (ran) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Slurp(dir_ / "ro/old.slg"), Slurp(fixtures_ / "golden" / "song.slg"));
+        ASSERT_TRUE(
+            RunUnprivileged({"-t", "slg", Temp("in.mid"), "-o", Temp("ro/new.slg")}, run, dir_));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "中止: " + Temp("ro/new.slg") +
+                               ": ファイルが書き込めません。 他のプログラムで開いていることが"
+                               "考えられます。 (Permission denied)\n");
+        EXPECT_EQ(Listing(dir_ / "ro"), std::set<std::string>{"old.slg"});
+    }
+    ::chmod((dir_ / "ro").c_str(), 0755);
+    if (!ran) GTEST_SKIP() << "no unprivileged user to run as";
+}
+
+// Every option of --help is in the manual page and the manual page names no other; both carry
+// the project's version.
+TEST_F(CliTest, ManualPageMatchesTheHelp) {
+    const std::string help = Cli("--help").out;
+    std::string man = Slurp(KADENZO_MAN_PAGE);
+    ASSERT_FALSE(man.empty());
+    man = ReplaceAll(man, "\\-", "-");
+    // The words that start with "-" and a letter, or "--" and a letter, after a blank or an
+    // opening mark.
+    auto options = [](const std::string& text) {
+        std::set<std::string> found;
+        auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '-' ||
+                (i > 0 && std::string(" \t\n[,|(").find(text[i - 1]) == std::string::npos))
+                continue;
+            const size_t letter = text[i + 1] == '-' ? i + 2 : i + 1;
+            if (letter >= text.size() || text[letter] < 'a' || text[letter] > 'z') continue;
+            size_t end = letter;
+            while (end < text.size() && isWord(text[end]))
+                ++end;
+            found.insert(text.substr(i, end - i));
+            i = end;
+        }
+        return found;
+    };
+    const std::set<std::string> inHelp = options(help), inMan = options(man);
+    EXPECT_TRUE(inHelp.count("--force") && inHelp.count("-j") && inHelp.count("--version"));
+    EXPECT_EQ(inMan, inHelp);
+    EXPECT_NE(man.find("\"Kadenzo " KADENZO_VERSION "\""), std::string::npos);
+    EXPECT_EQ(Cli("--version").out, "kadenzo-cli " KADENZO_VERSION "\n");
+}
+
+}  // namespace
