@@ -1,17 +1,35 @@
-// Throughput benchmark: generates a large song in memory and times reading it, writing it back
-// as SMF, merging it into format 0, rebuilding it by channel, writing SLG text and reading that
-// text back into an SMF; reports the peak memory.
-// Usage: kadenzo_bench [events-per-track] [tracks] [xf]
-// With "xf" the song is an XF song: its conductor track carries an XF chord (a style message)
-// on every beat and an XF karaoke chunk a lyric on every beat, and the XF conversions are timed
-// against one plain pass over the events.
+// Throughput benchmark.
+//
+//   kadenzo_bench [--sizes 10,50] [--runs 3] [--keep DIR]
+//     Generates songs of about 10 MB and 50 MB of SMF and converts each with kadenzo-cli (found
+//     next to this program), one process per conversion: SMF -> SLG, SLG -> SMF, SMF -> SMF
+//     (own tracks, format 0, by channel). Reports processor time, MB/s and peak memory, and runs
+//     midicsv and csvmidi (when installed) on the same songs for the ratios. Also times a small
+//     song converted by one process per file. --keep leaves the songs and their conversions in
+//     DIR (for profiling) instead of a temporary folder that is removed.
+//
+//   kadenzo_bench steps [events-per-track] [tracks] [xf]
+//     Times the steps in this process on one generated song: reading it, writing it back as SMF,
+//     merging it into format 0, rebuilding it by channel, writing SLG text and reading that text
+//     back into an SMF. With "xf" the song is an XF song: its conductor track carries an XF chord
+//     (a style message) on every beat and an XF karaoke chunk a lyric on every beat, and the XF
+//     conversions are timed against one plain pass over the events.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
@@ -122,7 +140,7 @@ void BenchXF(Converter& conv) {
     const double pass = step(fresh, [&] {
         // One pass: every working event looked at once (its status and type read).
         found = 0;
-        for (const EventPtr& e : conv.Events)
+        for (const EventPtr e : conv.Events)
             found += e->Type1 == 0xFF && e->Type2 == 0x7F ? 1 : 0;
     });
     const size_t events = conv.Events.size();
@@ -134,7 +152,7 @@ void BenchXF(Converter& conv) {
     const double lyric = step(fresh, [&] { conv.XFAppendLyric(); });
     const double lyric0 = step(fresh, [&] {
         conv.XFAppend0Lyric();
-        SortEventsByKey(conv.SortOrder, conv.Events);
+        SortEventsByKey(conv.Events);
     });
     const size_t lyrics = conv.LyricsExtracted;
     const double merge = step([] {}, [&] { prepare(0, false, false); });
@@ -160,7 +178,159 @@ void BenchXF(Converter& conv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// ---------------------------------------------------------------- one process per conversion
+
+extern "C" char** environ;
+
+struct Usage {
+    double seconds = 0;  // processor time (user and system)
+    double peakMB = 0;
+    bool ok = false;
+};
+
+// Runs a command with its output thrown away and measures its processor time and peak memory.
+Usage RunOnce(const std::vector<std::string>& command) {
+    std::vector<char*> args;
+    for (const std::string& a : command)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Usage u;
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return u;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage r {};
+    if (wait4(pid, &status, 0, &r) != pid) return u;
+    u.seconds =
+        r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    u.peakMB = r.ru_maxrss / 1024.0;
+    u.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return u;
+}
+
+// The least processor time and peak memory of a few runs (the machine's other work only ever
+// adds to them).
+Usage Run(const std::vector<std::string>& command, int runs) {
+    Usage best;
+    best.seconds = 1e30;
+    best.peakMB = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        Usage u = RunOnce(command);
+        if (!u.ok) return u;
+        best.seconds = std::min(best.seconds, u.seconds);
+        best.peakMB = std::min(best.peakMB, u.peakMB);
+        best.ok = true;
+    }
+    return best;
+}
+
+bool Installed(const char* program) {
+    return RunOnce({"sh", "-c", std::string("command -v ") + program}).ok;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+struct Row {
+    std::string name;
+    Usage kadenzo;
+    Usage reference;  // midicsv or csvmidi on the same song
+    const char* referenceName;
+};
+
+int Compare(const std::vector<double>& sizes, int runs, const std::string& keep) {
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+    const std::string cli = (self.parent_path() / "kadenzo-cli").string();
+    const std::filesystem::path dir = !keep.empty()
+                                          ? std::filesystem::path(keep)
+                                          : std::filesystem::temp_directory_path() /
+                                                ("kadenzo-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto at = [&dir](const char* name) { return (dir / name).string(); };
+    const bool reference = Installed("midicsv") && Installed("csvmidi");
+    std::printf(
+        "processor time (user + system) and peak memory of one process per conversion,\n"
+        "the least of %d runs; ratio = Kadenzo's time / the reference's time\n",
+        runs);
+    if (!reference) std::printf("(midicsv and csvmidi are not installed: no ratios)\n");
+    std::vector<double> firstTimes;
+    double firstMB = 0;
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        // About 62 bytes of SMF per event of a track in 16 tracks.
+        const int perTrack = std::max(100, int(sizes[s] * 1048576 / 62.4));
+        const std::string smf = MakeSong(perTrack, 16, false);
+        WriteFile(dir / "song.mid", smf);
+        const double mb = smf.size() / 1048576.0;
+        if (s == 0) firstMB = mb;
+        std::printf("\nsong of %.1f MB SMF (%d events a track, 17 tracks)\n", mb, perTrack);
+        std::printf("%-22s %9s %9s %10s %10s %9s %9s\n", "conversion", "time s", "MB/s",
+                    "memory MB", "x SMF", "ref s", "ratio");
+        std::vector<Row> rows;
+        Usage toCsv, fromCsv;
+        if (reference) {
+            toCsv = Run({"midicsv", at("song.mid"), at("song.csv")}, runs);
+            fromCsv = Run({"csvmidi", at("song.csv"), at("csv.mid")}, runs);
+        }
+        rows.push_back({"SMF -> SLG", Run({cli, at("song.mid"), "-o", at("song.slg")}, runs), toCsv,
+                        "midicsv"});
+        rows.push_back({"SLG -> SMF", Run({cli, at("song.slg"), "-o", at("back.mid")}, runs),
+                        fromCsv, "csvmidi"});
+        rows.push_back({"SMF -> SMF own tracks",
+                        Run({cli, "-f", "1", at("song.mid"), "-o", at("copy.mid")}, runs), fromCsv,
+                        "csvmidi"});
+        rows.push_back({"SMF -> SMF format 0",
+                        Run({cli, "-f", "0", at("song.mid"), "-o", at("f0.mid")}, runs), fromCsv,
+                        "csvmidi"});
+        rows.push_back({"SMF -> SMF by channel",
+                        Run({cli, "--by-channel", at("song.mid"), "-o", at("ch.mid")}, runs),
+                        fromCsv, "csvmidi"});
+        for (const Row& r : rows) {
+            if (!r.kadenzo.ok) {
+                std::printf("%-22s failed\n", r.name.c_str());
+                continue;
+            }
+            std::printf("%-22s %9.3f %9.1f %10.0f %10.1f", r.name.c_str(), r.kadenzo.seconds,
+                        mb / r.kadenzo.seconds, r.kadenzo.peakMB, r.kadenzo.peakMB / mb);
+            if (r.reference.ok)
+                std::printf(" %9.3f %9.2f  (%s)", r.reference.seconds,
+                            r.kadenzo.seconds / r.reference.seconds, r.referenceName);
+            std::printf("\n");
+            if (s == 0)
+                firstTimes.push_back(r.kadenzo.seconds);
+            else if (firstTimes.size() == rows.size())
+                std::printf("%-22s %9s growth from the first song: %.2f for %.1f times the size\n",
+                            "", "", r.kadenzo.seconds / firstTimes[&r - &rows[0]], mb / firstMB);
+        }
+    }
+    // A small song converted by one process per file, as scripts and make rules do.
+    const std::string small = MakeSong(200, 4, false);
+    WriteFile(dir / "small.mid", small);
+    const int processes = 40;
+    double ours = 0, theirs = 0;
+    for (int i = 0; i < processes; ++i) {
+        ours += RunOnce({cli, at("small.mid"), "-o", at("small.slg")}).seconds;
+        if (reference) theirs += RunOnce({"midicsv", at("small.mid"), at("small.csv")}).seconds;
+    }
+    std::printf("\nsmall song (%zu bytes) by one process per file, %d files: %.2f ms a file",
+                small.size(), processes, ours / processes * 1000);
+    if (reference)
+        std::printf(", midicsv %.2f ms, ratio %.2f", theirs / processes * 1000, ours / theirs);
+    std::printf("\n");
+    if (keep.empty()) std::filesystem::remove_all(dir);
+    return 0;
+}
+
+int Steps(int argc, char** argv) {
     const int perTrack = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int tracks = argc > 2 ? std::atoi(argv[2]) : 16;
     const bool xf = argc > 3 && std::string(argv[3]) == "xf";
@@ -236,4 +406,32 @@ int main(int argc, char** argv) {
     std::printf("peak memory:       %.0f MB (%.0f bytes per event)\n", usage.ru_maxrss / 1024.0,
                 usage.ru_maxrss * 1024.0 / events);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // "steps", or a first argument that is a number: the steps in this process.
+    if (!args.empty() &&
+        (args[0] == "steps" || std::isdigit(static_cast<unsigned char>(args[0][0]))))
+        return args[0] == "steps" ? Steps(argc - 1, argv + 1) : Steps(argc, argv);
+    std::vector<double> sizes = {10, 50};
+    int runs = 3;
+    std::string keep;
+    for (size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--keep") keep = args[i + 1];
+        if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+        if (args[i] == "--sizes") {
+            sizes.clear();
+            std::string list = args[i + 1];
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                sizes.push_back(std::atof(list.substr(start, comma - start).c_str()));
+                start = comma + 1;
+            }
+        }
+    }
+    return Compare(sizes, runs, keep);
 }

@@ -12,7 +12,9 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # screenshots.
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth
   # Packaging: cpack reads the library dependencies with dpkg-shlibdeps, which needs file.
-  dpkg-dev file)
+  dpkg-dev file
+  # The benchmark's reference converters.
+  midicsv)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 
 missing=()

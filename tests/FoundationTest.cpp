@@ -181,22 +181,23 @@ TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
     };
     for (const auto& m : metas) {
         SCOPED_TRACE(m.type);
-        EventPtr event = MakeMetaEvent(static_cast<uint8_t>(m.type));
+        EventPtr event = MakeMetaEvent(gArena, static_cast<uint8_t>(m.type));
         EXPECT_EQ(typeid(*event), m.cls);
         EXPECT_EQ(event->Type1, 0xFF);
         EXPECT_EQ(event->Type2, m.type);
-        EXPECT_EQ(event->KeyWord, m.keyword);
+        EXPECT_EQ(event->TimeString(), "001|1|000");  // derived from its tick
+        EXPECT_EQ(event->KeyWord(), m.keyword);
     }
     // Every type keeps its number, named or not, so that it is written back as it was read.
     for (int type = 0; type < 0x100; ++type)
-        EXPECT_EQ(MakeMetaEvent(static_cast<uint8_t>(type))->Type2, type) << type;
+        EXPECT_EQ(MakeMetaEvent(gArena, static_cast<uint8_t>(type))->Type2, type) << type;
 
     const std::type_info* channel[] = {
         &typeid(EventNoteOff), &typeid(EventNoteOn), &typeid(EventPoly), &typeid(EventCont),
         &typeid(EventProg),    &typeid(EventMono),   &typeid(EventPitch)};
     for (int status = 0x80; status < 0xF0; ++status) {
         SCOPED_TRACE(status);
-        EventPtr event = MakeChannelEvent(static_cast<uint8_t>(status));
+        EventPtr event = MakeChannelEvent(gArena, static_cast<uint8_t>(status));
         EXPECT_EQ(typeid(*event), *channel[(status >> 4) - 8]);
         EXPECT_EQ(event->Type1, status & 0xF0);
     }
@@ -215,11 +216,10 @@ TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
 }
 
 TEST_F(FoundationTest, BrowserRowIsTheLineUnlessAClassSaysOtherwise) {
-    auto tempo = std::make_shared<EventMetaTempo>();
-    tempo->TimeString = "001|1|000";
+    auto tempo = test::Make<EventMetaTempo>();
     tempo->SetData(test::Bytes({0x07, 0xA1, 0x20}));
     EXPECT_EQ(tempo->MakeBrowserString(), tempo->MakeSLGString());
-    auto off = std::make_shared<EventNoteOff>();
+    auto off = test::Make<EventNoteOff>();
     EXPECT_EQ(off->MakeBrowserString(), "");
 }
 

@@ -17,15 +17,16 @@ protected:
     }
     // A time signature of track 0 at tick, entered into the map as the reader does.
     void AddBeat(int32_t tick, uint8_t nn, uint8_t dd) {
-        auto beat = std::make_shared<EventMetaBeat>();
+        auto beat = test::Make<EventMetaBeat>();
         beat->SetProperty(0, -1, tick, 0);
         beat->SetData(test::Bytes({nn, dd, 24, 8}));
         beat->SetBeat();
     }
+    // The text of an event read after every signature added so far.
     static std::string TextOf(int32_t track, int32_t tick) {
         EventType e;
-        e.SetProperty(track, 0, tick, 0);
-        return e.TimeString;
+        e.SetProperty(track, 0, tick, 1000);
+        return e.TimeString();
     }
     static int32_t TickOf(int32_t track, const std::string& text) {
         EventType e;
@@ -216,16 +217,16 @@ TEST_F(MusicalTimeTest, PropertyEveryTickAndDurationReadsBack) {
         MusicalTime::StartTrack(1);
         for (int i = 0; i < 200; ++i) {
             const int32_t t = pick(0, tick + 20000);
-            auto on = std::make_shared<EventNoteOn>();
+            auto on = test::Make<EventNoteOn>();
             on->SetProperty(1, 0, t, 0);
-            const int32_t beatLength = on->DurationBeatReso;
+            const int32_t beatLength = on->DurationBeatReso();
             const int32_t duration = pick(0, 10000);
             const std::string text = MusicalTime::DurationText(duration, beatLength);
 
-            auto back = std::make_shared<EventNoteOn>();
-            back->SetProperty(1, 0, on->TimeString, 0);
-            ASSERT_EQ(back->Time, t) << "round " << round << " text " << on->TimeString;
-            ASSERT_EQ(MusicalTime::DurationTicks(text, back->DurationBeatReso), duration)
+            auto back = test::Make<EventNoteOn>();
+            back->SetProperty(1, 0, on->TimeString(), 0);
+            ASSERT_EQ(back->Time, t) << "round " << round << " text " << on->TimeString();
+            ASSERT_EQ(MusicalTime::DurationTicks(text, back->DurationBeatReso()), duration)
                 << "round " << round << " tick " << t;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "model/Events.h"
+#include "model/MusicalTime.h"
 #include "model/Utility.h"
 #include "vocabulary/MusicNote.h"
 
@@ -27,19 +28,21 @@ std::string Counting(int n) {
     return data;
 }
 
+// An event at the first tick; its time text is "001|1|000".
 template <class T>
-std::shared_ptr<T> At(int32_t channel = -1) {
-    auto e = std::make_shared<T>();
-    e->TimeString = kTime;
+T* At(int32_t channel = -1) {
+    auto e = test::Make<T>();
     e->Channel = channel;
     return e;
 }
 
+// A note whose length is given as text at 480 ticks a beat (the tests' time base).
 EventPtr Note(int32_t ch, uint8_t note, uint8_t velocity, const char* duration) {
     auto e = At<EventNoteOn>(ch);
     e->Note = note;
     e->Velocity = velocity;
-    e->DurationString = duration;
+    e->HasDuration = true;
+    e->Duration = MusicalTime::DurationTicks(duration, 480);
     return e;
 }
 EventPtr Poly(int32_t ch, int32_t note, int32_t pressure) {
@@ -77,8 +80,7 @@ EventPtr Meta(const std::string& data) {
     return e;
 }
 EventPtr Unknown(uint8_t type, const std::string& data) {
-    auto e = std::make_shared<EventMetaUnknown>(type);
-    e->TimeString = kTime;
+    auto e = test::Make<EventMetaUnknown>(type);
     e->SetData(data);
     return e;
 }
@@ -141,7 +143,13 @@ void ExpectLines(const std::vector<LineCase>& cases) {
     }
 }
 
-class SlgLineTest : public test::SongTest {};
+class SlgLineTest : public test::SongTest {
+protected:
+    void SetUp() override {
+        SongTest::SetUp();
+        MyGlobal::gTimeBase = 480;
+    }
+};
 
 // ---------------------------------------------------------------- channel lines
 
@@ -436,8 +444,8 @@ protected:
         MyGlobal::gMTrk.push_back(std::make_shared<ChunkMTrk>());
     }
     template <class T>
-    std::shared_ptr<T> Read(std::vector<std::string> fields, int32_t channel = -1) {
-        auto e = std::make_shared<T>();
+    T* Read(std::vector<std::string> fields, int32_t channel = -1) {
+        auto e = test::Make<T>();
         e->SetProperty(0, channel, std::string(kTime), serial_++);
         e->ReadSLG(fields);
         return e;
@@ -453,20 +461,19 @@ TEST_F(SlgReadTest, TooFewFieldsShowTheirCaution) {
         EventPtr event;
         const char* message;
     } const cases[] = {
-        {std::make_shared<EventPoly>(),
-         "ノートナンバーかプレッシャー値がありません。読み飛ばします。"},
-        {std::make_shared<EventCont>(), "コントロールナンバーかデータ値がありません。"},
-        {std::make_shared<EventProg>(), "プログラム番号がありません。"},
-        {std::make_shared<EventMono>(), "プレッシャー値がありません。"},
-        {std::make_shared<EventPitch>(), "ベンド値がありません。"},
-        {std::make_shared<EventMetaLyric>(), "データがありません。"},
-        {std::make_shared<EventMetaSeqNo>(), "シーケンスナンバーがありません。"},
-        {std::make_shared<EventMetaChPrefix>(), "チャンネルプリフィックス値がありません。"},
-        {std::make_shared<EventMetaMidiPort>(), "ポート番号がありません。"},
-        {std::make_shared<EventMetaTempo>(), "テンポ値がありません。"},
-        {std::make_shared<EventMetaSMPTE>(), "SMTP値がありません。"},
-        {std::make_shared<EventMetaBeat>(), "値がありません。"},
-        {std::make_shared<EventMetaKey>(), "データ値がありません。"},
+        {test::Make<EventPoly>(), "ノートナンバーかプレッシャー値がありません。読み飛ばします。"},
+        {test::Make<EventCont>(), "コントロールナンバーかデータ値がありません。"},
+        {test::Make<EventProg>(), "プログラム番号がありません。"},
+        {test::Make<EventMono>(), "プレッシャー値がありません。"},
+        {test::Make<EventPitch>(), "ベンド値がありません。"},
+        {test::Make<EventMetaLyric>(), "データがありません。"},
+        {test::Make<EventMetaSeqNo>(), "シーケンスナンバーがありません。"},
+        {test::Make<EventMetaChPrefix>(), "チャンネルプリフィックス値がありません。"},
+        {test::Make<EventMetaMidiPort>(), "ポート番号がありません。"},
+        {test::Make<EventMetaTempo>(), "テンポ値がありません。"},
+        {test::Make<EventMetaSMPTE>(), "SMTP値がありません。"},
+        {test::Make<EventMetaBeat>(), "値がありません。"},
+        {test::Make<EventMetaKey>(), "データ値がありません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -522,10 +529,10 @@ TEST_F(SlgReadTest, NoteLineMakesItsNoteOff) {
     EXPECT_EQ(on->Note, 60);
     EXPECT_EQ(on->Velocity, 100);
     EXPECT_EQ(on->Duration, 480);
-    ASSERT_EQ(MyGlobal::gEvents.size(), 1u);
+    // The note-off goes into the note's track (the song's list is made from the tracks once the
+    // document is read).
     ASSERT_EQ(Track().Events.size(), 1u);
-    EXPECT_EQ(Track().Events[0], MyGlobal::gEvents[0]);
-    auto off = std::dynamic_pointer_cast<EventNote>(MyGlobal::gEvents[0]);
+    auto off = dynamic_cast<EventNote*>(Track().Events[0]);
     ASSERT_TRUE(off);
     EXPECT_EQ(off->Time, 480);
     EXPECT_EQ(off->Note, 60);
@@ -538,15 +545,15 @@ TEST_F(SlgReadTest, NoteLineMakesItsNoteOff) {
 TEST_F(SlgReadTest, NoteLineWithVelocityZeroStillMakesItsNoteOff) {
     auto on = Read<EventNoteOn>({kTime, "C3", "0", "0|240"}, 0);
     EXPECT_EQ(on->Velocity, 0);
-    ASSERT_EQ(MyGlobal::gEvents.size(), 1u);
-    EXPECT_EQ(MyGlobal::gEvents[0]->Time, 240);
+    ASSERT_EQ(Track().Events.size(), 1u);
+    EXPECT_EQ(Track().Events[0]->Time, 240);
 }
 
 TEST_F(SlgReadTest, NoteLineWithoutValuesKeepsItsNoteOnly) {
     auto on = Read<EventNoteOn>({kTime, "C3"}, 0);
     EXPECT_EQ(on->Note, 60);
     EXPECT_EQ(on->Velocity, 0);
-    EXPECT_TRUE(MyGlobal::gEvents.empty());
+    EXPECT_TRUE(Track().Events.empty());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].message, "ベロシティー又はデュレーション値がありません。");
 }
@@ -564,8 +571,8 @@ TEST_F(SlgReadTest, NoteNameFields) {
 
 TEST_F(SlgReadTest, WrittenNoteReadsBack) {
     EventPtr written = Note(0, 78, 90, "  2|120");
-    auto read = std::dynamic_pointer_cast<EventNoteOn>(
-        ReadThroughDocument(converter_, written->MakeSLGString()));
+    auto read =
+        dynamic_cast<EventNoteOn*>(ReadThroughDocument(converter_, written->MakeSLGString()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Note, 78);
     EXPECT_EQ(read->Velocity, 90);
@@ -594,18 +601,18 @@ TEST_F(SlgReadTest, WrittenMetaLinesReadBackToTheSameBytes) {
         EventPtr written;
         EventPtr reader;
     } const cases[] = {
-        {Meta<EventMetaLyric>("Hello"), std::make_shared<EventMetaLyric>()},
-        {Meta<EventMetaLyric>("  la "), std::make_shared<EventMetaLyric>()},
-        {Meta<EventMetaText>(H("82 A0 82 A2")), std::make_shared<EventMetaText>()},
-        {Meta<EventMetaSeqNo>(H("01 02")), std::make_shared<EventMetaSeqNo>()},
-        {Meta<EventMetaChPrefix>(H("09")), std::make_shared<EventMetaChPrefix>()},
-        {Meta<EventMetaMidiPort>(H("01")), std::make_shared<EventMetaMidiPort>()},
-        {Meta<EventMetaTempo>(H("07 A1 20")), std::make_shared<EventMetaTempo>()},
-        {Meta<EventMetaTempo>(H("09 27 C0")), std::make_shared<EventMetaTempo>()},
-        {Meta<EventMetaSMPTE>(H("60 00 00 00 00")), std::make_shared<EventMetaSMPTE>()},
-        {Meta<EventMetaBeat>(H("06 03 0C 08")), std::make_shared<EventMetaBeat>()},
-        {Meta<EventMetaBeat>(H("03 02 18 08")), std::make_shared<EventMetaBeat>()},
-        {Meta<EventMetaKey>(H("FA 01")), std::make_shared<EventMetaKey>()},
+        {Meta<EventMetaLyric>("Hello"), test::Make<EventMetaLyric>()},
+        {Meta<EventMetaLyric>("  la "), test::Make<EventMetaLyric>()},
+        {Meta<EventMetaText>(H("82 A0 82 A2")), test::Make<EventMetaText>()},
+        {Meta<EventMetaSeqNo>(H("01 02")), test::Make<EventMetaSeqNo>()},
+        {Meta<EventMetaChPrefix>(H("09")), test::Make<EventMetaChPrefix>()},
+        {Meta<EventMetaMidiPort>(H("01")), test::Make<EventMetaMidiPort>()},
+        {Meta<EventMetaTempo>(H("07 A1 20")), test::Make<EventMetaTempo>()},
+        {Meta<EventMetaTempo>(H("09 27 C0")), test::Make<EventMetaTempo>()},
+        {Meta<EventMetaSMPTE>(H("60 00 00 00 00")), test::Make<EventMetaSMPTE>()},
+        {Meta<EventMetaBeat>(H("06 03 0C 08")), test::Make<EventMetaBeat>()},
+        {Meta<EventMetaBeat>(H("03 02 18 08")), test::Make<EventMetaBeat>()},
+        {Meta<EventMetaKey>(H("FA 01")), test::Make<EventMetaKey>()},
     };
     for (const Case& c : cases) {
         std::string line = c.written->MakeSLGString();
@@ -625,19 +632,19 @@ TEST_F(SlgReadTest, MetaValuesToBytes) {
         const char* value;
         std::string bytes;
     } const cases[] = {
-        {std::make_shared<EventMetaSeqNo>(), "258", H("01 02")},
-        {std::make_shared<EventMetaSeqNo>(), "65535", H("FF FF")},
-        {std::make_shared<EventMetaMidiPort>(), "1", H("01")},
-        {std::make_shared<EventMetaTempo>(), "120", H("07 A1 20")},
-        {std::make_shared<EventMetaTempo>(), "100", H("09 27 C0")},
-        {std::make_shared<EventMetaTempo>(), "119", H("07 B1 89")},  // 504201
-        {std::make_shared<EventMetaSMPTE>(), "96 0 0 0 0", H("60 00 00 00 00")},
-        {std::make_shared<EventMetaSMPTE>(), "1 2", H("01 02 00 00 00")},
-        {std::make_shared<EventMetaBeat>(), "6/8", H("06 03 0C 08")},
-        {std::make_shared<EventMetaBeat>(), "3/4", H("03 02 18 08")},
-        {std::make_shared<EventMetaBeat>(), "4/3", H("04 02 18 08")},
-        {std::make_shared<EventMetaBeat>(), "2/1", H("02 00 60 08")},
-        {std::make_shared<EventMetaBeat>(), "5/32", H("05 05 03 08")},
+        {test::Make<EventMetaSeqNo>(), "258", H("01 02")},
+        {test::Make<EventMetaSeqNo>(), "65535", H("FF FF")},
+        {test::Make<EventMetaMidiPort>(), "1", H("01")},
+        {test::Make<EventMetaTempo>(), "120", H("07 A1 20")},
+        {test::Make<EventMetaTempo>(), "100", H("09 27 C0")},
+        {test::Make<EventMetaTempo>(), "119", H("07 B1 89")},  // 504201
+        {test::Make<EventMetaSMPTE>(), "96 0 0 0 0", H("60 00 00 00 00")},
+        {test::Make<EventMetaSMPTE>(), "1 2", H("01 02 00 00 00")},
+        {test::Make<EventMetaBeat>(), "6/8", H("06 03 0C 08")},
+        {test::Make<EventMetaBeat>(), "3/4", H("03 02 18 08")},
+        {test::Make<EventMetaBeat>(), "4/3", H("04 02 18 08")},
+        {test::Make<EventMetaBeat>(), "2/1", H("02 00 60 08")},
+        {test::Make<EventMetaBeat>(), "5/32", H("05 05 03 08")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

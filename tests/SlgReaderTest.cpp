@@ -202,7 +202,7 @@ TEST_F(SlgReaderTest, HeaderTracksAndChunks) {
     EXPECT_TRUE(Maker_YAMAHA::IsXFIH);
     EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
     // Texts of a line's own class; texts written in bytes come back as their text class.
-    EXPECT_NE(dynamic_cast<EventMetaLyric*>(gXFKM->Events[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<EventMetaLyric*>(gXFKM->Events[0]), nullptr);
 }
 
 TEST_F(SlgReaderTest, NameInBytesNamesTheTrackWithAllItsBytes) {
@@ -211,7 +211,7 @@ TEST_F(SlgReaderTest, NameInBytesNamesTheTrackWithAllItsBytes) {
                               "4F\n\t$50 09 @EE\n001|1|000\t@SEQ_NAME\t\"B\"\n@END\n",
                           "song.slg"));
     EXPECT_EQ(gMTrk[0]->SeqName, "ABCDEFGHIJKLMNOP\t");
-    EXPECT_NE(dynamic_cast<EventMetaSeqName*>(gMTrk[0]->Events[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<EventMetaSeqName*>(gMTrk[0]->Events[0]), nullptr);
 }
 
 // Broken documents end in a song or a stop message, and what was read writes.

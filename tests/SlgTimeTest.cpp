@@ -29,8 +29,8 @@ std::vector<Timed> LineTimes(const std::vector<TrackPtr>& tracks) {
     auto add = [&out](const ChunkMTrk& t) {
         for (const EventPtr& e : t.Events) {
             if (e->MakeSLGString().empty()) continue;
-            auto* note = dynamic_cast<const EventNoteOn*>(e.get());
-            out.push_back({e->Time, note && !note->DurationString.empty() ? note->Duration : -1});
+            auto* note = dynamic_cast<const EventNoteOn*>(e);
+            out.push_back({e->Time, note && note->HasDuration ? note->Duration : -1});
         }
     };
     for (const TrackPtr& t : tracks)

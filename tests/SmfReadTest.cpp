@@ -2,11 +2,14 @@
 // running status, note pairing, channel prefix, the beat map built from the first track, and
 // the XF chunks.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "model/Utility.h"
+#include "platform/ByteStream.h"
+#include "platform/MappedFile.h"
 
 namespace {
 
@@ -132,7 +135,7 @@ protected:
     static std::vector<const EventType*> EventsOfTrack(int32_t track) {
         std::vector<const EventType*> out;
         for (const EventPtr& e : gEvents)
-            if (e->TrackNumber == track) out.push_back(e.get());
+            if (e->TrackNumber == track) out.push_back(e);
         return out;
     }
 };
@@ -441,7 +444,7 @@ TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsAnEventOutsideTheMap) {
 
         std::vector<std::string> times, serials;
         for (const EventType* e : EventsOfTrack(1)) {
-            times.push_back(e->TimeString);
+            times.push_back(e->TimeString());
             serials.push_back(std::to_string(e->SortOrder));
         }
         EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "001|2|240", "002|1|000",
@@ -451,7 +454,7 @@ TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsAnEventOutsideTheMap) {
         // The first track is numbered with its own signature as it is read.
         std::vector<std::string> first;
         for (const EventType* e : EventsOfTrack(0))
-            first.push_back(e->TimeString);
+            first.push_back(e->TimeString());
         EXPECT_EQ(first,
                   (std::vector<std::string>{"001|1|000", "001|1|000", "002|1|000", "002|1|000"}));
         Converter::Clear();
@@ -466,7 +469,7 @@ TEST_F(SmfRead, MissingTimeSignatureNumbersEveryTrackInFourFour) {
     EXPECT_TRUE(gBeatMap.empty());
     std::vector<std::string> times;
     for (const EventType* e : EventsOfTrack(1))
-        times.push_back(e->TimeString);
+        times.push_back(e->TimeString());
     EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "002|1|000", "002|4|000"}));
 }
 
@@ -480,9 +483,9 @@ TEST_F(SmfRead, SmpteDivisionNumbersEverythingInTheFirstBeat) {
     EXPECT_EQ(gMThd->SMPTE, 0xE728);
     std::vector<std::string> times, durations;
     for (const EventPtr& e : gEvents) {
-        times.push_back(e->TimeString);
-        if (auto* on = dynamic_cast<const EventNoteOn*>(e.get()))
-            durations.push_back(on->DurationString);
+        times.push_back(e->TimeString());
+        if (auto* on = dynamic_cast<const EventNoteOn*>(e))
+            durations.push_back(on->DurationString());
     }
     EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "001|1|000", "001|1|030", "001|1|100",
                                                "001|1|3030", "001|1|5100", "001|1|5100"}));
@@ -530,8 +533,8 @@ TEST_F(SmfRead, NotePairing) {
                                          : std::vector<Entry>{}));
         std::vector<std::pair<int32_t, std::string>> notes;
         for (const EventPtr& e : gMTrk[0]->Events)
-            if (auto* on = dynamic_cast<const EventNoteOn*>(e.get()))
-                notes.emplace_back(on->Duration, on->DurationString);
+            if (auto* on = dynamic_cast<const EventNoteOn*>(e))
+                notes.emplace_back(on->Duration, on->DurationString());
         EXPECT_EQ(notes, c.notes);
         Converter::Clear();
     }
@@ -596,7 +599,7 @@ TEST_F(SmfRead, XFChunks) {
     // XF chunks are numbered through the map of the first track.
     EXPECT_EQ(Describe(*gXFIH),
               (std::vector<std::string>{"1440 FF01 69 6E 66 6F c-1", "1440 FF2F c-1"}));
-    EXPECT_EQ(gXFIH->Events[0]->TimeString, "002|1|000");
+    EXPECT_EQ(gXFIH->Events[0]->TimeString(), "002|1|000");
     // The second karaoke chunk replaces the first, whose events stay in the song.
     EXPECT_EQ(Describe(*gXFKM), (std::vector<std::string>{"0 FF05 62 c-1", "10 FF2F c-1"}));
     EXPECT_EQ(EventsOfTrack(-2).size(), 4u);
@@ -615,8 +618,8 @@ TEST_F(SmfRead, XFChunkBeforeTheFirstTrackReadsInFourFour) {
     ASSERT_TRUE(ReadBytes(Header(1, 1, 480) + Chunk("XFIH", info.Body()) + t0.Chunk()));
     EXPECT_TRUE(Messages().empty());
     ASSERT_TRUE(gXFIH);
-    EXPECT_EQ(gXFIH->Events[0]->TimeString, "002|1|000");
-    EXPECT_EQ(gMTrk[0]->Events.back()->TimeString, "002|1|000");
+    EXPECT_EQ(gXFIH->Events[0]->TimeString(), "002|1|000");
+    EXPECT_EQ(gMTrk[0]->Events.back()->TimeString(), "002|1|000");
     EXPECT_EQ(gBeatMap.size(), 1u);
 }
 
@@ -639,6 +642,40 @@ TEST_F(SmfRead, BadFixtureFiles) {
         EXPECT_EQ(Lines(Messages()), Lines({Stop(c.stop)}));
         ExpectSongEmpty();
     }
+}
+
+// A long file is mapped rather than copied; it reads as the same song as its bytes do.
+TEST_F(SmfRead, LongFileReadsAsItsBytes) {
+    Track track;
+    for (int i = 0; i < 200000; ++i)
+        track.On(10, 0, 60 + i % 12).Off(5, 0, 60 + i % 12);
+    const std::string smf = Smf(1, 480, {track.End()});
+    ASSERT_GT(smf.size(), size_t(1) << 20);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kadenzo-long.mid";
+    std::ofstream(path, std::ios::binary) << smf;
+    ASSERT_TRUE(converter_.Read(path.string()));
+    const std::string fromFile = converter_.SLGText();
+    ASSERT_TRUE(converter_.ReadBytes(smf));
+    EXPECT_EQ(converter_.SLGText(), fromFile);
+    std::filesystem::remove(path);
+}
+
+// Pages of a mapped file that someone else cuts short read as zeros, and the reader learns it.
+TEST(MappedFile, CutShortWhileMappedReadsZerosAndIsLost) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kadenzo-cut.bin";
+    std::ofstream(path, std::ios::binary) << std::string(size_t(3) << 20, 'x');
+    FileIO::ReadError error;
+    std::string detail;
+    auto mapped = FileIO::MappedFile::Open(path.string(), error, detail, 1);
+    ASSERT_NE(mapped, nullptr);
+    ByteReader reader(std::move(mapped));
+    EXPECT_EQ(reader.ReadUInt8(), 'x');
+    EXPECT_FALSE(reader.Lost());
+    std::filesystem::resize_file(path, 4096);
+    reader.SetPosition(size_t(2) << 20);
+    EXPECT_EQ(reader.ReadUInt8(), 0);
+    EXPECT_TRUE(reader.Lost());
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(SmfWrite, EventsWriteTheirOwnBytes) {
     const auto& events = gMTrk[0]->Events;
     ASSERT_EQ(events.size(), 8u);
     // Pitch bend 2000 (hexadecimal): LSB first.
-    auto* bend = dynamic_cast<EventPitch*>(events[4].get());
+    auto* bend = dynamic_cast<EventPitch*>(events[4]);
     ASSERT_TRUE(bend);
     EXPECT_EQ(bend->LSB, 0x00);
     EXPECT_EQ(bend->MSB, 0x40);

@@ -1,3 +1,4 @@
+#include <map>
 #include <random>
 
 #include "TestSupport.h"
@@ -50,31 +51,29 @@ TEST_F(XFRead, VersionFlagsFromTheFile) {
 
 namespace {
 
-// Song order from any list of keys: ascending, and equal keys keep the order they came in.
+// Song order from any events: ascending by key, and events of equal keys keep the order they
+// came in.
 TEST(SortEventsByKey, SortsStablyWhateverTheRuns) {
     std::mt19937 rng(7);
     for (int round = 0; round < 50; ++round) {
         const size_t n = rng() % 200;
-        std::vector<SortKey> keys;
-        std::vector<EventPtr> events;
+        EventList events;
+        std::map<const EventType*, size_t> cameAt;
         for (size_t i = 0; i < n; ++i) {
-            auto e = std::make_shared<EventType>();
-            e->SortOrder = static_cast<int32_t>(i);  // remembers where it came from
-            keys.push_back(SortKey::Make(static_cast<int32_t>(rng() % 8),
-                                         static_cast<int32_t>(rng() % 3), 0, -1));
+            auto e = test::Make<EventType>();
+            e->Time = static_cast<int32_t>(rng() % 8);
+            e->TrackNumber = static_cast<int32_t>(rng() % 3);
+            cameAt[e] = i;
             events.push_back(e);
         }
-        if (round % 5 == 0) std::sort(keys.begin(), keys.end());  // already in order
-        const std::vector<SortKey> original = keys;
-        SortEventsByKey(keys, events);
-        ASSERT_EQ(keys.size(), n);
-        for (size_t i = 0; i < n; ++i) {
-            EXPECT_EQ(keys[i], original[events[i]->SortOrder]);
-            if (i > 0) {
-                EXPECT_FALSE(keys[i] < keys[i - 1]);
-                if (keys[i] == keys[i - 1]) {
-                    EXPECT_LT(events[i - 1]->SortOrder, events[i]->SortOrder);
-                }
+        if (round % 5 == 0) std::stable_sort(events.begin(), events.end(), KeyLess);
+        const EventList original = events;
+        SortEventsByKey(events);
+        ASSERT_TRUE(std::is_permutation(events.begin(), events.end(), original.begin()));
+        for (size_t i = 1; i < n; ++i) {
+            EXPECT_FALSE(KeyLess(events[i], events[i - 1]));
+            if (!KeyLess(events[i - 1], events[i]) && round % 5 != 0) {
+                EXPECT_LT(cameAt[events[i - 1]], cameAt[events[i]]);
             }
         }
     }

@@ -90,6 +90,11 @@ std::vector<RoundTrip> RoundTrips() {
     };
 }
 
+Arena& TestArena() {
+    static Arena arena;
+    return arena;
+}
+
 void SongTest::ResetSettings() {
     Parametor::pNoComment = false;
     Parametor::pAppendTimeToEnd = false;

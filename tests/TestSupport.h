@@ -95,6 +95,21 @@ struct RoundTrip {
 };
 std::vector<RoundTrip> RoundTrips();
 
+// Events that tests make stand apart from the song, so that reading a song does not take them;
+// they go at the start of the next test.
+Arena& TestArena();
+template <class T, class... Args>
+T* Make(Args&&... args) {
+    return EventType::New<T>(TestArena(), std::forward<Args>(args)...);
+}
+
+inline std::vector<SortKey> Keys(const KeyList& list) {
+    std::vector<SortKey> keys;
+    for (size_t i = 0; i < list.size(); ++i)
+        keys.push_back(list[i]);
+    return keys;
+}
+
 // Installs a recording sink and gives every test a cleared song and default settings.
 class SongTest : public ::testing::Test {
 protected:
@@ -102,6 +117,7 @@ protected:
     void SetUp() override {
         InitializeApplication();
         Converter::Clear();
+        TestArena().Reset();
         ResetSettings();
     }
     void TearDown() override {

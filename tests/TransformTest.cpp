@@ -55,8 +55,8 @@ bool IsEnd(const EventType& e) {
 }
 
 // The song's events without the end-of-track events of its ordinary tracks.
-std::vector<EventPtr> SongWithoutTrackEnds() {
-    std::vector<EventPtr> out;
+EventList SongWithoutTrackEnds() {
+    EventList out;
     for (const EventPtr& e : gEvents)
         if (!(IsEnd(*e) && e->TrackNumber >= 0)) out.push_back(e);
     return out;
@@ -76,11 +76,6 @@ protected:
         ASSERT_TRUE(converter_.Prepare(o));
     }
     // The working lists are parallel and every key belongs to its event.
-    void ExpectWorkingListsParallel() {
-        ASSERT_EQ(converter_.Events.size(), converter_.SortOrder.size());
-        for (size_t i = 0; i < converter_.Events.size(); ++i)
-            EXPECT_EQ(converter_.SortOrder[i], converter_.Events[i]->MakeSortOrder()) << i;
-    }
     // Every output track ends with a new end of track at the song's latest end.
     void ExpectNewEndsAtSongEnd() {
         for (size_t i = 0; i < converter_.MTrk.size(); ++i) {
@@ -92,7 +87,7 @@ protected:
             EXPECT_TRUE(IsEnd(*end));
             EXPECT_FALSE(InSong(end));
             EXPECT_EQ(end->Time, gEndOfTrack);
-            EXPECT_EQ(end->TimeString, gEndOfTrackString);
+            EXPECT_EQ(end->TimeString(), gEndOfTrackString);
             EXPECT_EQ(end->TrackNumber, static_cast<int32_t>(i));
             EXPECT_EQ(end->Channel, -1);
             EXPECT_EQ(std::count_if(t.Events.begin(), t.Events.end(),
@@ -124,19 +119,16 @@ TEST_F(Transform, EraseEndOfTrackKeepsTheLatestEnd) {
         // What an earlier song left behind must not survive.
         gEndOfTrackString = "stale";
         Load(c.song);
-        const std::vector<EventPtr> song = gEvents;
+        const EventList song = gEvents;
         converter_.Events = gEvents;
-        converter_.SortOrder = gSortOrder;
         converter_.EraseEndOfTrack();
         EXPECT_EQ(gEndOfTrack, c.end);
         EXPECT_EQ(gEndOfTrackString, c.endString);
         // Only the ends of ordinary tracks go; the XF chunk keeps its end, which does not count.
         EXPECT_EQ(converter_.Events, SongWithoutTrackEnds());
-        ExpectWorkingListsParallel();
         EXPECT_EQ(gEvents, song);
         // A second pass finds the same end.
         converter_.Events = gEvents;
-        converter_.SortOrder = gSortOrder;
         converter_.EraseEndOfTrack();
         EXPECT_EQ(gEndOfTrack, c.end);
         EXPECT_EQ(gEndOfTrackString, c.endString);
@@ -189,8 +181,7 @@ TEST_F(Transform, ChangeTo0MergesInSongOrder) {
         EXPECT_EQ(converter_.MThd->NumOfTracks, 1);
         EXPECT_EQ(converter_.MThd->SMPTE, gMThd->SMPTE);
         EXPECT_TRUE(converter_.MThd->UnknownData.empty());
-        EXPECT_EQ(converter_.Events, SongWithoutTrackEnds());
-        ExpectWorkingListsParallel();
+        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds());
         Converter::Clear();
     }
 }
@@ -288,8 +279,7 @@ TEST_F(Transform, ChangeTo1RebuildsByChannel) {
         EXPECT_EQ(converter_.MThd->Format, 1);
         EXPECT_EQ(converter_.MThd->NumOfTracks, static_cast<int32_t>(c.tracks.size()));
         EXPECT_EQ(converter_.MThd->SMPTE, gMThd->SMPTE);
-        EXPECT_EQ(converter_.Events, SongWithoutTrackEnds());
-        ExpectWorkingListsParallel();
+        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds());
         Converter::Clear();
     }
 }
@@ -314,7 +304,7 @@ TEST_F(Transform, KeepTrackKeepsTheSongsTracks) {
     EXPECT_EQ(converter_.MThd->Format, 1);
     EXPECT_EQ(converter_.MThd->NumOfTracks, 3);
     EXPECT_TRUE(converter_.MThd->UnknownData.empty());
-    EXPECT_EQ(converter_.Events, gEvents);
+    EXPECT_EQ(converter_.WorkingEvents(), gEvents);
 }
 
 // An event later than its track's end (lyrics taken out of the karaoke chunk can be): the track's
@@ -326,22 +316,20 @@ TEST_F(Transform, KeepTrackMovesAnEndThatIsNotLast) {
     Load(Smf(1, 480, {t0, t1}));
     const EventPtr ownEnd = gMTrk[0]->Events.back();
 
-    auto lyric = std::make_shared<EventMetaLyric>();
+    auto lyric = test::Make<EventMetaLyric>();
     lyric->SetData("la");
     lyric->SetProperty(0, -1, 3000, "002|3|120", 0);
     converter_.Events = gEvents;
-    converter_.SortOrder = gSortOrder;
     converter_.Events.push_back(lyric);
-    converter_.SortOrder.push_back(lyric->MakeSortOrder());
-    SortEventsByKey(converter_.SortOrder, converter_.Events);
-    const std::vector<EventPtr> working = converter_.Events;
+    SortEventsByKey(converter_.Events);
+    const EventList working = converter_.Events;
     converter_.KeepTrack();
 
     const ChunkMTrk& track = *converter_.MTrk[0];
     EXPECT_EQ(Labels(track), (std::vector<std::string>{"0 FF03 t0 Song", "0 90 t0", "480 80 t0",
                                                        "3000 FF05 t0 la", "3000 FF2F t0"}));
     EXPECT_EQ(std::find(track.Events.begin(), track.Events.end(), ownEnd), track.Events.end());
-    EXPECT_EQ(track.Events.back()->TimeString, "002|3|120");
+    EXPECT_EQ(track.Events.back()->TimeString(), "002|3|120");
     EXPECT_EQ(track.Events.back()->Channel, -1);
     EXPECT_EQ(converter_.Events, working);
     // The other track keeps its own end.
@@ -357,15 +345,14 @@ TEST_F(Transform, NewEndsNeverComeBeforeAnEvent) {
     for (bool rebuild : {false, true}) {
         SCOPED_TRACE(rebuild ? "by channel" : "format 0");
         Load(Smf(1, 480, {t0, t1}));
-        auto late = std::make_shared<EventMetaText>();
+        auto late = test::Make<EventMetaText>();
         late->SetData("late");
         late->SetProperty(1, -1, 5000, "003|3|200", 9);
         gEvents.push_back(late);
-        gSortOrder.push_back(late->MakeSortOrder());
         PrepareWith(rebuild ? 1 : 0, rebuild);
         for (const TrackPtr& t : converter_.MTrk) {
             EXPECT_EQ(t->Events.back()->Time, 5000);
-            EXPECT_EQ(t->Events.back()->TimeString, "003|3|200");
+            EXPECT_EQ(t->Events.back()->TimeString(), "003|3|200");
         }
         Messages().clear();
         const std::string bytes = converter_.SMFBytes();
@@ -436,15 +423,15 @@ TEST_F(Transform, WritingTwiceGivesIndependentResults) {
     auto snapshot = [] {
         std::vector<std::string> s;
         for (const EventPtr& e : gEvents)
-            s.push_back(Label(*e) + " " + std::to_string(e->Channel) + " " + e->TimeString + " " +
+            s.push_back(Label(*e) + " " + std::to_string(e->Channel) + " " + e->TimeString() + " " +
                         std::to_string(e->SortOrder));
         for (const TrackPtr& t : gMTrk)
             s.push_back(std::to_string(t->Events.size()) + " " + t->SeqName);
         return s;
     };
     const auto before = snapshot();
-    const std::vector<EventPtr> events = gEvents;
-    const std::vector<SortKey> keys = gSortOrder;
+    const EventList events = gEvents;
+    const std::vector<SortKey> keys = test::Keys(gSortOrder);
 
     PrepareWith(0, false);
     const std::string merged = converter_.SMFBytes();
@@ -463,7 +450,7 @@ TEST_F(Transform, WritingTwiceGivesIndependentResults) {
 
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(gEvents, events);
-    EXPECT_EQ(gSortOrder, keys);
+    EXPECT_EQ(test::Keys(gSortOrder), keys);
     // The merged track ends at the latest end of the ordinary tracks, not of the XF chunk.
     EXPECT_EQ(gEndOfTrack, 1920);
 }

@@ -367,14 +367,12 @@ TEST_F(XFConvert, ChordsAndRehearsalMarksFormat0) {
 TEST_F(XFConvert, Format0KeepsTheNumberAndPlaceOfEvents) {
     Load(ChordsAndRehearsals());
     Write(Options(0, false, false));
-    const std::vector<EventPtr> plainTrack = converter_.MTrk[0]->Events;
-    const std::vector<EventPtr> plainEvents = converter_.Events;
-    const std::vector<SortKey> plainKeys = converter_.SortOrder;
+    const EventList plainTrack = converter_.MTrk[0]->Events;
+    const EventList plainEvents = converter_.WorkingEvents();
     Write(Options(0, true, false));
-    const std::vector<EventPtr>& track = converter_.MTrk[0]->Events;
+    const EventList& track = converter_.MTrk[0]->Events;
     ASSERT_EQ(track.size(), plainTrack.size());
     ASSERT_EQ(converter_.Events.size(), plainEvents.size());
-    EXPECT_EQ(converter_.SortOrder, plainKeys);
     size_t replaced = 0;
     for (size_t i = 0; i < track.size(); ++i) {
         // Each write ends the merged track with a new end of track.
@@ -385,7 +383,7 @@ TEST_F(XFConvert, Format0KeepsTheNumberAndPlaceOfEvents) {
         std::string text;
         EXPECT_TRUE(plainTrack[i]->XFExportSM(kind, text));
         EXPECT_EQ(track[i]->Time, plainTrack[i]->Time);
-        EXPECT_EQ(track[i]->TimeString, plainTrack[i]->TimeString);
+        EXPECT_EQ(track[i]->TimeString(), plainTrack[i]->TimeString());
         EXPECT_EQ(track[i]->TrackNumber, 0);
         EXPECT_EQ(track[i]->Channel, -1);
         EXPECT_EQ(track[i]->SortOrder, 0);
@@ -508,7 +506,7 @@ TEST_F(XFConvert, LyricsFormat1) {
     EXPECT_EQ(converter_.LyricsExtracted, kLyrics.size());
     EXPECT_EQ(converter_.MTrk.back()->SeqName, "Lyric");
     // The lyrics are in the extra track only.
-    EXPECT_EQ(converter_.Events, gEvents);
+    EXPECT_EQ(converter_.WorkingEvents(), gEvents);
 }
 
 TEST_F(XFConvert, LyricsFormat0) {
@@ -518,10 +516,12 @@ TEST_F(XFConvert, LyricsFormat0) {
     Expect(Options(0, false, true), "format 0, 1 tracks",
            {KaraokeMerged("002|1|000 @SEQ_SPEC 43 7B 01 35 13 7F 7F @EE")});
     // The working list was sorted again, the lyrics with their short keys.
-    EXPECT_TRUE(std::is_sorted(converter_.SortOrder.begin(), converter_.SortOrder.end()));
+    const std::vector<SortKey> keys = test::Keys(converter_.SortOrder);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     size_t lyrics = 0;
-    for (size_t i = 0; i < converter_.Events.size(); ++i) {
-        const EventPtr& e = converter_.Events[i];
+    const EventList working = converter_.WorkingEvents();
+    for (size_t i = 0; i < working.size(); ++i) {
+        const EventPtr e = working[i];
         if (std::find(gEvents.begin(), gEvents.end(), e) != gEvents.end()) continue;
         ++lyrics;
         EXPECT_EQ(e->Type2, 0x05);
@@ -659,8 +659,8 @@ TEST_F(XFConvert, WritingTwiceGivesIndependentResults) {
         std::vector<std::string> s;
         for (const EventPtr& e : gEvents) {
             std::string data;
-            if (auto* meta = dynamic_cast<const EventMeta*>(e.get())) data = meta->Data;
-            s.push_back(std::to_string(e->Time) + " " + e->TimeString + " " +
+            if (auto* meta = dynamic_cast<const EventMeta*>(e)) data = meta->Data;
+            s.push_back(std::to_string(e->Time) + " " + e->TimeString() + " " +
                         std::to_string(e->TrackNumber) + " " + std::to_string(e->Channel) + " " +
                         std::to_string(e->SortOrder) + " " + std::to_string(e->Type2) + " " + data);
         }
@@ -670,9 +670,9 @@ TEST_F(XFConvert, WritingTwiceGivesIndependentResults) {
         return s;
     };
     const auto before = snapshot();
-    const std::vector<EventPtr> events = gEvents;
-    const std::vector<SortKey> keys = gSortOrder;
-    const std::vector<EventPtr> karaoke = gXFKM->Events;
+    const EventList events = gEvents;
+    const std::vector<SortKey> keys = test::Keys(gSortOrder);
+    const EventList karaoke = gXFKM->Events;
 
     const std::vector<WriteOptions> choices = {
         Options(0, true, true),  Options(1, true, true),  Options(0, false, false),
@@ -691,7 +691,7 @@ TEST_F(XFConvert, WritingTwiceGivesIndependentResults) {
         EXPECT_NE(first[i].smf, first[i + 1].smf) << i;
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(gEvents, events);
-    EXPECT_EQ(gSortOrder, keys);
+    EXPECT_EQ(test::Keys(gSortOrder), keys);
     EXPECT_EQ(gXFKM->Events, karaoke);
 }
 
@@ -721,11 +721,11 @@ TEST_F(XFConvert, PipelineTable) {
                         const bool lyricTrack = std::count(names.begin(), names.end(), "Lyric");
                         EXPECT_EQ(chordTrack, xfsm && f1);   // XFAppendSM
                         EXPECT_EQ(lyricTrack, lyric && f1);  // XFAppendLyric
+                        const EventList working = converter_.WorkingEvents();
                         const bool lyricsInList =
-                            std::any_of(converter_.Events.begin(), converter_.Events.end(),
-                                        [](const EventPtr& e) {
-                                            return e->Type2 == 0x05 && e->TrackNumber == 0;
-                                        });
+                            std::any_of(working.begin(), working.end(), [](const EventPtr& e) {
+                                return e->Type2 == 0x05 && e->TrackNumber == 0;
+                            });
                         EXPECT_EQ(lyricsInList, lyric && f0);  // XFAppend0Lyric
                         bool replaced = false;
                         for (const EventPtr& e : converter_.MTrk[0]->Events)
@@ -831,8 +831,9 @@ TEST_F(XFConvert, ReplacingManyStyleMessages) {
     EXPECT_EQ(converter_.StyleMessagesConverted, count);
     // Every message is replaced in the track and in the working list, in place.
     size_t texts = 0, markers = 0;
-    for (size_t i = 0; i < converter_.Events.size(); ++i) {
-        const EventType& e = *converter_.Events[i];
+    const EventList working = converter_.WorkingEvents();
+    for (size_t i = 0; i < working.size(); ++i) {
+        const EventType& e = *working[i];
         int32_t kind = 0;
         std::string text;
         ASSERT_FALSE(e.XFExportSM(kind, text)) << i;

@@ -94,11 +94,6 @@ OutputRequest RequestFor(const Job& job, const CliOptions& o) {
     return request;
 }
 
-int64_t InputBytes() {
-    const auto& stream = MyGlobal::gB ? MyGlobal::gB : MyGlobal::gT;
-    return stream ? static_cast<int64_t>(stream->Length()) : 0;
-}
-
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -126,7 +121,7 @@ Outcome WriteSong(Converter& converter, const Job& job, const CliOptions& o, Cli
         return outcome;
     }
     sink.StartWriting(OutputName(job.target));
-    ProgressBar::StartWrite(MyGlobal::gEvents.size(), InputBytes());
+    ProgressBar::StartWrite(MyGlobal::gEvents.size(), converter.InputLength());
     outcome.written = converter.Write(options, job.target);
     ProgressBar::Finish();
     outcome.stopped = !outcome.written || sink.Stopped();

@@ -27,7 +27,7 @@ static bool EndsWithEnd(const std::string& text) {
 }
 
 // Note-offs give no row, and an end of track only when it is the last event.
-static bool ShowEvents(const std::vector<EventPtr>& events, const RowOutput& output,
+static bool ShowEvents(const EventList& events, const RowOutput& output,
                        const std::atomic<bool>* stop) {
     if (events.empty()) return true;
     for (size_t i = 0; i + 1 < events.size(); ++i) {
@@ -40,7 +40,7 @@ static bool ShowEvents(const std::vector<EventPtr>& events, const RowOutput& out
     return true;
 }
 
-void ShowEvents(const std::vector<EventPtr>& events, std::vector<std::string>& rows) {
+void ShowEvents(const EventList& events, std::vector<std::string>& rows) {
     ShowEvents(
         events, [&rows](std::string_view row) { rows.emplace_back(row); }, nullptr);
 }

@@ -22,7 +22,7 @@ enum class Choice { Track, XFIH, XFKM, All };
 std::vector<std::string> Listing(Choice choice, size_t trackIndex = 0);
 
 // Appends the event rows of a list of events.
-void ShowEvents(const std::vector<EventPtr>& events, std::vector<std::string>& rows);
+void ShowEvents(const EventList& events, std::vector<std::string>& rows);
 
 // The same listing handed over row by row, for a window that keeps the rows in its own form.
 // Stops as soon as stop is set (checked once per event) and then returns false.

@@ -13,98 +13,112 @@
 
 using namespace MyGlobal;
 
-namespace {
-
-// Merges the ascending runs [0, mid) and [mid, end) of both lists in place, stably (at equal keys
-// the first run's elements come first), through a buffer that holds the shorter run.
-void MergeTwoRuns(std::vector<SortKey>& keys, std::vector<EventPtr>& events, size_t mid) {
-    const size_t n = keys.size();
-    if (n - mid <= mid) {
-        // The second run into the buffer; merge from the back.
-        std::vector<SortKey> bufferKeys(keys.begin() + static_cast<ptrdiff_t>(mid), keys.end());
-        std::vector<EventPtr> bufferEvents(
-            std::make_move_iterator(events.begin() + static_cast<ptrdiff_t>(mid)),
-            std::make_move_iterator(events.end()));
-        size_t first = mid, second = bufferKeys.size(), to = n;
-        while (second > 0) {
-            --to;
-            if (first > 0 && bufferKeys[second - 1] < keys[first - 1]) {
-                --first;
-                keys[to] = keys[first];
-                events[to] = std::move(events[first]);
-            } else {
-                --second;
-                keys[to] = bufferKeys[second];
-                events[to] = std::move(bufferEvents[second]);
-            }
-        }
-    } else {
-        // The first run into the buffer; merge from the front.
-        std::vector<SortKey> bufferKeys(keys.begin(), keys.begin() + static_cast<ptrdiff_t>(mid));
-        std::vector<EventPtr> bufferEvents(
-            std::make_move_iterator(events.begin()),
-            std::make_move_iterator(events.begin() + static_cast<ptrdiff_t>(mid)));
-        size_t first = 0, second = mid, to = 0;
-        while (first < bufferKeys.size()) {
-            if (second < n && keys[second] < bufferKeys[first]) {
-                keys[to] = keys[second];
-                events[to] = std::move(events[second]);
-                ++second;
-            } else {
-                keys[to] = bufferKeys[first];
-                events[to] = std::move(bufferEvents[first]);
-                ++first;
-            }
-            ++to;
-        }
-    }
-    Platform::Yield();
-}
-
-}  // namespace
-
-void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events) {
+void SortEventsByKey(EventList& events) {
     // A song read track by track is a few ascending runs (one per track): merging neighbouring
     // runs until one is left sorts it in a few passes, and merging is stable, so equal keys
     // keep their order.
-    const size_t n = keys.size();
+    const size_t n = events.size();
     std::vector<size_t> runs{0};
     for (size_t i = 1; i < n; ++i)
-        if (keys[i] < keys[i - 1]) runs.push_back(i);
+        if (KeyLess(events[i], events[i - 1])) runs.push_back(i);
     if (runs.size() == 1) return;  // already in song order
     if (runs.size() == 2) {
         // A list in song order with a few events appended (lyrics for format 0), or a song of two
         // tracks: one merge in place, without a second copy of the lists.
-        MergeTwoRuns(keys, events, runs[1]);
+        std::inplace_merge(events.begin(), events.begin() + static_cast<ptrdiff_t>(runs[1]),
+                           events.end(), KeyLess);
         return;
     }
     runs.push_back(n);
-    std::vector<uint32_t> order(n), buffer(n);
-    std::iota(order.begin(), order.end(), 0u);
-    auto less = [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+    EventList buffer(n);
     while (runs.size() > 2) {
         std::vector<size_t> merged{0};
         for (size_t r = 0; r + 1 < runs.size(); r += 2) {
             const size_t lo = runs[r], mid = runs[r + 1];
             const size_t hi = r + 2 < runs.size() ? runs[r + 2] : mid;
-            std::merge(order.begin() + lo, order.begin() + mid, order.begin() + mid,
-                       order.begin() + hi, buffer.begin() + lo, less);
+            std::merge(events.begin() + lo, events.begin() + mid, events.begin() + mid,
+                       events.begin() + hi, buffer.begin() + lo, KeyLess);
             merged.push_back(hi);
             Platform::Yield();
         }
-        order.swap(buffer);
+        events.swap(buffer);
         runs = std::move(merged);
     }
-    std::vector<SortKey> sortedKeys;
-    std::vector<EventPtr> sortedEvents;
-    sortedKeys.reserve(n);
-    sortedEvents.reserve(n);
-    for (uint32_t i : order) {
-        sortedKeys.push_back(keys[i]);
-        sortedEvents.push_back(std::move(events[i]));
+}
+
+void SongEvents::Merge() const {
+    std::vector<TrackPtr> chunks = std::move(pending_);
+    pending_.clear();
+    size_t total = list_.size();
+    for (const TrackPtr& c : chunks)
+        total += c->Events.size();
+    list_.reserve(total);
+    if (!pendingSorted_) {
+        // In chunk order, so that the stable sort keeps the earlier chunk's event first.
+        for (const TrackPtr& c : chunks)
+            list_.insert(list_.end(), c->Events.begin(), c->Events.end());
+        SortEventsByKey(list_);
+        return;
     }
-    keys = std::move(sortedKeys);
-    events = std::move(sortedEvents);
+    // A heap of the next event of each chunk, its key held as two numbers that compare as the
+    // key does; of equal keys the earlier chunk goes first. (Keys of song events are never
+    // time-only.)
+    struct Cursor {
+        uint64_t high;  // time, track
+        uint64_t low;   // serial, channel + 1
+        const EventList* list;
+        size_t at;
+        size_t chunk;
+        void Load() {
+            const EventType& e = *(*list)[at];
+            high = (uint64_t(uint32_t(e.Time)) << 32) | uint32_t(e.TrackNumber);
+            low = (uint64_t(uint32_t(e.SortOrder)) << 32) | (uint32_t(e.Channel) + 1u);
+        }
+    };
+    auto later = [](const Cursor& a, const Cursor& b) {
+        if (a.high != b.high) return a.high > b.high;
+        if (a.low != b.low) return a.low > b.low;
+        return a.chunk > b.chunk;
+    };
+    std::vector<Cursor> heap;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i]->Events.empty()) continue;
+        heap.push_back({0, 0, &chunks[i]->Events, 0, i});
+        heap.back().Load();
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Cursor& c = heap.back();
+        // A chunk usually goes on for a while before another one's turn comes.
+        do {
+            list_.push_back((*c.list)[c.at]);
+            if (++c.at == c.list->size()) break;
+            c.Load();
+        } while (heap.size() == 1 || !later(c, heap.front()));
+        if (c.at < c.list->size())
+            std::push_heap(heap.begin(), heap.end(), later);
+        else
+            heap.pop_back();
+    }
+}
+
+size_t SongEvents::size() const {
+    size_t n = list_.size();
+    for (const TrackPtr& c : pending_)
+        n += c->Events.size();
+    return n;
+}
+
+void SongEvents::Sort() {
+    // A merge still to be made gives song order by itself.
+    if (pending_.empty()) SortEventsByKey(list_);
+}
+
+void SongEvents::clear() {
+    pending_.clear();
+    list_.clear();
+    list_.shrink_to_fit();
 }
 
 void Converter::Clear() {
@@ -130,12 +144,17 @@ bool Converter::Read(const std::string& path) {
     gF = path;
     std::string bytes, detail;
     FileIO::ReadError error;
+    // The first bytes decide before the rest is read, so a device that never ends is refused at
+    // once.
+    const auto accept = [](std::string_view first) { return IsSMF(first) || IsSLG(first); };
+    // A long file is mapped rather than copied into memory.
+    constexpr size_t kMapFrom = size_t(1) << 20;
+    std::unique_ptr<FileIO::MappedFile> mapped =
+        FileIO::MappedFile::Open(path, error, detail, kMapFrom, FileIO::kInputLimit, accept, 9);
+    if (mapped) return ReadFrom(std::make_shared<ByteReader>(std::move(mapped)));
     try {
-        // The first bytes decide before the rest is read, so a device that never ends is
-        // refused at once.
-        error = FileIO::ReadWholeFile(
-            path, bytes, detail, FileIO::kInputLimit,
-            [](std::string_view first) { return IsSMF(first) || IsSLG(first); }, 9);
+        if (error == FileIO::ReadError::None)
+            error = FileIO::ReadWholeFile(path, bytes, detail, FileIO::kInputLimit, accept, 9);
     } catch (const std::bad_alloc&) {
         Message::DialogStopShow(kNoMemory);
         return false;
@@ -160,18 +179,20 @@ bool Converter::Read(const std::string& path) {
 }
 
 bool Converter::ReadBytes(std::string bytes) {
-    Clear();
-    // The working copies describe the song just cleared; drop them so its events go too.
-    MThd.reset();
-    MTrk.clear();
-    XFrk.clear();
-    Events.clear();
-    SortOrder.clear();
     if (!IsSMF(bytes) && !IsSLG(bytes)) {
+        Clear();
+        ClearWorkingCopies();
         Message::DialogStopShow(kNotMidi);
         return false;
     }
-    gB = std::make_shared<ByteReader>(std::move(bytes));
+    return ReadFrom(std::make_shared<ByteReader>(std::move(bytes)));
+}
+
+bool Converter::ReadFrom(std::shared_ptr<ByteReader> input) {
+    Clear();
+    // The working copies describe the song just cleared; drop them so its events go too.
+    ClearWorkingCopies();
+    gB = std::move(input);
     gProgress = 0;
     gProgressCanceled = false;
     Message::CurrentSink().ProgressShow("Kadenzo:読込中", 0, 0, "");
@@ -186,6 +207,18 @@ bool Converter::ReadBytes(std::string bytes) {
     }
 }
 
+namespace {
+
+// A file cut short by someone else while it was read: what was read of it is not the file.
+bool InputLost(const ByteReader& stream) {
+    if (!stream.Lost()) return false;
+    Message::DialogStopShow("ファイルを開くことができません。",
+                            "読み込み中にファイルが短くなりました。");
+    return true;
+}
+
+}  // namespace
+
 bool Converter::ReadThread() {
     // Messages of the readers may say where they arose while this read runs.
     struct Position {
@@ -193,6 +226,7 @@ bool Converter::ReadThread() {
         ~Position() { Message::gReadPosition.active = false; }
     } position;
     ByteReader& stream = *gB;
+    inputLength_ = static_cast<int64_t>(stream.Length());
     stream.SetPosition(0);
     const bool isSMF = stream.Read(4) == "MThd";
     bool ok;
@@ -205,45 +239,71 @@ bool Converter::ReadThread() {
         Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(gT->Length()),
                                                     "SLGファイルを読込中");
         ok = ReadSLG(*gT);
+        ok = ok && !InputLost(*gT);
+        // Every text was copied into the song: the document is not needed any more.
+        gT.reset();
     } else {
         Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(stream.Length()),
                                                     "SMFファイルを読込中");
         ok = ReadSMF(stream);
+        ok = ok && !InputLost(stream);
+        // Every byte was copied into the song: the file's bytes are not needed any more.
+        gB.reset();
     }
     gProgressCanceled = true;
     if (!ok) {
         Clear();
         return false;
     }
-    SortEventsByKey(gSortOrder, gEvents);
+    gEvents.Sort();
     return true;
 }
 
-bool Converter::Prepare(const WriteOptions& options) {
-    SortOrder.clear();
+void Converter::ClearWorkingCopies() {
+    fromSong_ = endsErased_ = shareTracks_ = false;
     Events.clear();
+    Events.shrink_to_fit();
     MTrk.clear();
     XFrk.clear();
     MThd.reset();
+    WorkArena.Reset();
     StyleMessagesConverted = 0;
     LyricsExtracted = 0;
+}
+
+const EventList& Converter::gEventsRef() {
+    return gEvents.List();
+}
+
+bool Converter::Erased(const EventType& e) const {
+    return endsErased_ && e.TrackNumber >= 0 && e.Type1 == 0xFF && e.Type2 == 0x2F;
+}
+
+void Converter::Materialize() {
+    if (!fromSong_) return;
+    Events.reserve(gEvents.size() + (gXFKM ? gXFKM->Events.size() : 0));
+    for (const EventPtr e : gEvents.List())
+        if (!Erased(*e)) Events.push_back(e);
+    fromSong_ = false;
+    endsErased_ = false;
+}
+
+bool Converter::Prepare(const WriteOptions& options) {
+    ClearWorkingCopies();
     if (!gMThd) return false;
 
     const bool format0 = options.format == 0;
     const bool format1 = options.format == 1;
-    if (options.lyric && format0 && gXFKM) {
-        // Room for the lyrics that XFAppend0Lyric appends, so the lists are not moved for them.
-        SortOrder.reserve(gSortOrder.size() + gXFKM->Events.size());
-        Events.reserve(gEvents.size() + gXFKM->Events.size());
-    }
-    SortOrder = gSortOrder;
-    Events = gEvents;
+    // The steps read the song's own list until one of them changes it.
+    fromSong_ = true;
+    shareTracks_ = !(format0 && options.xfsm);
 
     if (options.xfsm && format1) XFAppendSM();
     if (options.lyric) {
         if (format1) {
             XFAppendLyric();
         } else if (format0) {
+            Materialize();
             XFAppend0Lyric();
             SortWorkingCopies();
         }
@@ -271,7 +331,16 @@ bool Converter::Prepare(const WriteOptions& options) {
         }
     }
     MThd->NumOfTracks = static_cast<int32_t>(MTrk.size());
+    shareTracks_ = false;
     return true;
+}
+
+EventList Converter::WorkingEvents() const {
+    if (!fromSong_) return Events;
+    EventList list;
+    for (const EventPtr e : gEvents)
+        if (!Erased(*e)) list.push_back(e);
+    return list;
 }
 
 bool Converter::Write(const WriteOptions& options, const std::string& outputPath) {
@@ -280,18 +349,14 @@ bool Converter::Write(const WriteOptions& options, const std::string& outputPath
         return options.fileType == WriteOptions::FileType::SMF ? WriteSMF(outputPath)
                                                                : WriteSLG(outputPath);
     } catch (const std::bad_alloc&) {
-        MThd.reset();
-        MTrk.clear();
-        XFrk.clear();
-        Events.clear();
-        SortOrder.clear();
+        ClearWorkingCopies();
         Message::DialogStopShow(kNoMemory);
         return false;
     }
 }
 
 void Converter::SortWorkingCopies() {
-    SortEventsByKey(SortOrder, Events);
+    SortEventsByKey(Events);
 }
 
 bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why) {
@@ -350,7 +415,7 @@ std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options)
     if (options.xfsm && StyleMessagesConverted == 0) {
         int32_t kind = 0;
         std::string text;
-        const bool inSong = std::any_of(gEvents.begin(), gEvents.end(), [&](const EventPtr& e) {
+        const bool inSong = std::any_of(gEvents.begin(), gEvents.end(), [&](const EventPtr e) {
             return e->XFExportSM(kind, text);
         });
         if (!inSong || options.format == 1)

@@ -37,12 +37,19 @@ struct OutputNote {
 
 class Converter {
 public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
     // Working copies, rebuilt by every Write; they hold the song's own event objects.
     std::shared_ptr<ChunkMThd> MThd;
     std::vector<TrackPtr> MTrk;
     std::vector<TrackPtr> XFrk;
-    std::vector<EventPtr> Events;
-    std::vector<SortKey> SortOrder;
+    EventList Events;
+    // The sort key of each element of Events, read from the event itself.
+    const KeyList SortOrder{Events};
+    // The events a write makes (ends of tracks, XF texts); emptied by the next write.
+    Arena WorkArena;
 
     // Empties the song state.
     static void Clear();
@@ -51,10 +58,14 @@ public:
     bool Read(const std::string& path);
     // The same for bytes already in memory (gF names them).
     bool ReadBytes(std::string bytes);
+    // The read of a recognised input.
+    bool ReadFrom(std::shared_ptr<ByteReader> input);
     // The body of a read once the file is open in gB and recognised.
     bool ReadThread();
     bool ReadSMF(ByteReader& stream);
     bool ReadSLG(ByteReader& stream);
+    // The size in bytes of the last file read (its bytes are let go once read).
+    int64_t InputLength() const { return inputLength_; }
 
     // Runs the write pipeline and writes the result to outputPath ("-": standard output).
     // False when nothing was written (no song, or a stop message was shown).
@@ -77,6 +88,16 @@ public:
     void XFAppendLyric();
     void XFAppend0Lyric();
 
+    // The list the steps of the last Prepare worked on: a copy of Events, or of the song's own
+    // list when no step had to change it (without the ends of tracks a step erased).
+    EventList WorkingEvents() const;
+
+    // A new event of class T for this write.
+    template <class T, class... Args>
+    T* NewWorkEvent(Args&&... args) {
+        return EventType::New<T>(WorkArena, std::forward<Args>(args)...);
+    }
+
     // What the XF steps of the last Prepare converted.
     size_t StyleMessagesConverted = 0;  // style messages turned into text or marker events
     size_t LyricsExtracted = 0;         // karaoke lyrics turned into lyric events
@@ -87,7 +108,22 @@ public:
     std::vector<OutputNote> NothingConverted(const WriteOptions& options) const;
 
 private:
+    int64_t inputLength_ = 0;
     void SortWorkingCopies();
+    void ClearWorkingCopies();
+    // The working list as the steps read it: the song's own list until a step changes it, so
+    // that a write that only reads it does not copy it.
+    const EventList& Working() const { return fromSong_ ? gEventsRef() : Events; }
+    static const EventList& gEventsRef();
+    // Makes Events the working list (a copy of the song's list without what was erased), for a
+    // step that changes it.
+    void Materialize();
+    // An event that a step erased from the working list while it was still the song's own.
+    bool Erased(const EventType& e) const;
+
+    bool fromSong_ = false;     // the working list is still the song's own list
+    bool endsErased_ = false;   // the ends of the ordinary tracks are erased from it
+    bool shareTracks_ = false;  // KeepTrack may hand out the song's own tracks (in Prepare)
 };
 
 // The pipeline options for the loaded song; false, with a one-line reason in `why`, when the
@@ -102,5 +138,5 @@ private:
 //     no XF conversion (their steps run for format 0 or 1 only).
 bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why);
 
-// Sorts keys ascending and carries the events along (ties keep their order).
-void SortEventsByKey(std::vector<SortKey>& keys, std::vector<EventPtr>& events);
+// Sorts events by their sort keys, ascending; events of equal keys keep their order.
+void SortEventsByKey(EventList& events);

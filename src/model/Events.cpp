@@ -1,5 +1,7 @@
 #include "model/Events.h"
 
+#include <array>
+
 #include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
@@ -13,36 +15,31 @@ using namespace MyGlobal;
 
 std::string EventType::MakeSLGString() const {
     std::string out;
-    AppendSLG(out, {TimeString, {}});
+    AppendSLG(out, {TimeString(), {}});
     return out;
 }
 
-void EventType::MakeTimeString() {
-    TimeString.clear();
-    BeatFrame frame;
-    if (TrackNumber == 0 || gBeatMap.empty()) {
-        // The first track is numbered while its map is still being read: the current entry.
-        frame = gBeat ? gBeat->Frame() : MusicalTime::DefaultFrame();
-        MusicalTime::AppendTickText(TimeString, frame, Time);
-    } else {
-        frame = MusicalTime::AppendCompleteMapText(TimeString, MusicalTime::SongFrames(),
-                                                   MusicalTime::DefaultFrame(), Time);
-    }
-    Numbered(frame);
+std::string EventType::TimeString() const {
+    std::string text;
+    MusicalTime::NumberingFrame(*this, &text);
+    return text;
 }
 
-void EventType::MakeTimeReal() {
+std::string EventType::MakeTimeString() const {
+    return TimeString();
+}
+
+void EventType::MakeTimeReal(std::string_view timeString) {
     BeatFrame frame;
+    double m, b, t;
+    MusicalTime::ParseTimeString(timeString, m, b, t);
     if (TrackNumber == 0 || gBeatMap.empty()) {
         frame = gBeat ? gBeat->Frame() : MusicalTime::DefaultFrame();
     } else {
-        double m, b, t;
-        MusicalTime::ParseTimeString(TimeString, m, b, t);
-        frame =
-            MusicalTime::EntryForMeasure(MusicalTime::SongFrames(), MusicalTime::DefaultFrame(), m);
+        frame = MusicalTime::SongEntryForMeasure(m);
     }
-    Time = MusicalTime::TextToTick(frame, TimeString);
-    Numbered(frame);
+    Time = MusicalTime::PartsToTick(frame, m, b, t);
+    MusicalTime::SetReadFrame(frame);
 }
 
 void EventType::SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial) {
@@ -50,29 +47,22 @@ void EventType::SetProperty(int32_t track, int32_t channel, int32_t time, int32_
     Channel = channel;
     SortOrder = serial;
     Time = time;
-    MakeTimeString();
 }
 
-void EventType::SetProperty(int32_t track, int32_t channel, const std::string& timeString,
+void EventType::SetProperty(int32_t track, int32_t channel, std::string_view timeString,
                             int32_t serial) {
     TrackNumber = track;
     Channel = channel;
     SortOrder = serial;
-    TimeString = timeString;
-    MakeTimeReal();
+    MakeTimeReal(timeString);
 }
 
 void EventType::SetProperty(int32_t track, int32_t channel, int32_t time,
-                            const std::string& timeString, int32_t serial) {
+                            std::string_view /*timeString*/, int32_t serial) {
     TrackNumber = track;
     Channel = channel;
     SortOrder = serial;
     Time = time;
-    TimeString = timeString;
-}
-
-SortKey EventType::MakeSortOrder() const {
-    return SortKey::Make(Time, TrackNumber, SortOrder, Channel);
 }
 
 ChunkMTrk* EventType::OwnChunk() const {
@@ -128,7 +118,16 @@ static void EndOpenNote(const EventNote& off) {
     EventNoteOn* on = gNoteOn.TakeOldest(off.Channel, off.Note);
     if (!on) return;
     on->Duration = static_cast<int32_t>(int64_t(off.Time) - int64_t(on->Time));
-    on->DurationString = MusicalTime::DurationText(on->Duration, on->DurationBeatReso);
+    on->HasDuration = true;
+}
+
+std::string EventNoteOn::DurationString() const {
+    if (!HasDuration) return {};
+    return MusicalTime::DurationText(Duration, DurationBeatReso());
+}
+
+int32_t EventNoteOn::DurationBeatReso() const {
+    return MusicalTime::NumberingFrame(*this).BeatReso;
 }
 
 EventNoteOn::EventNoteOn() {
@@ -238,15 +237,12 @@ void EventMeta::XFSetText(const std::string& text) {
 
 EventMetaText::EventMetaText() {
     Type2 = 0x01;
-    KeyWord = "@TXT";
 }
 EventMetaCopyright::EventMetaCopyright() {
     Type2 = 0x02;
-    KeyWord = "@COPYRIGHT";
 }
 EventMetaSeqName::EventMetaSeqName() {
     Type2 = 0x03;
-    KeyWord = "@SEQ_NAME";
 }
 EventMetaSeqName::EventMetaSeqName(const std::string& name) : EventMetaSeqName() {
     SetData(name);
@@ -261,19 +257,15 @@ void EventMetaSeqName::SetTrackName() {
 }
 EventMetaInstrument::EventMetaInstrument() {
     Type2 = 0x04;
-    KeyWord = "@INSTRUMENT";
 }
 EventMetaLyric::EventMetaLyric() {
     Type2 = 0x05;
-    KeyWord = "@LYRIC";
 }
 EventMetaMarker::EventMetaMarker() {
     Type2 = 0x06;
-    KeyWord = "@MARKER";
 }
 EventMetaCue::EventMetaCue() {
     Type2 = 0x07;
-    KeyWord = "@CUE";
 }
 
 EventMetaSeqNo::EventMetaSeqNo() {
@@ -338,9 +330,9 @@ void EventMetaBeat::SetBeat() {
     }
     NextTime = 0;
     NextMeasure = 0;
-    gBeatMap.push_back(std::static_pointer_cast<EventMetaBeat>(shared_from_this()));
+    gBeatMap.push_back(this);
     gBeatNumber = static_cast<int32_t>(gBeatMap.size()) - 1;
-    gBeat = gBeatMap.back();
+    gBeat = this;
 }
 
 EventMetaKey::EventMetaKey() {
@@ -349,7 +341,6 @@ EventMetaKey::EventMetaKey() {
 
 EventMetaSeqSpec::EventMetaSeqSpec() {
     Type2 = 0x7F;
-    KeyWord = "@SEQ_SPEC";
 }
 void EventMetaSeqSpec::ReadSMF(ByteReader& stream) {
     EventMeta::ReadSMF(stream);
@@ -361,7 +352,17 @@ bool EventMetaSeqSpec::XFExportSM(int32_t& kind, std::string& text) const {
 
 EventMetaUnknown::EventMetaUnknown(uint8_t type) {
     Type2 = type;
-    KeyWord = "@META " + Utility::IntText(type);
+}
+
+std::string_view EventMetaUnknown::KeyWord() const {
+    // One text per type, made once, whichever thread comes first.
+    static const std::array<std::string, 256> texts = [] {
+        std::array<std::string, 256> t;
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = "@META " + Utility::IntText(static_cast<int64_t>(i));
+        return t;
+    }();
+    return texts[Type2];
 }
 
 // ---------------------------------------------------------------- system exclusive
@@ -380,9 +381,7 @@ void EventSysEx::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
 
 EventF0::EventF0() {
     Type1 = 0xF0;
-    KeyWord = "@F0";
 }
 EventF7::EventF7() {
     Type1 = 0xF7;
-    KeyWord = "@F7";
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/Arena.h"
 #include "model/SortKey.h"
 
 class ByteReader;
@@ -18,7 +19,10 @@ class EventNoteOn;
 class EventMetaBeat;
 class ChunkMTrk;
 
-using EventPtr = std::shared_ptr<EventType>;
+// Events live in an arena (the song's, or a write's) and are shared by plain pointers between
+// the track lists, the song's list and the working lists.
+using EventPtr = EventType*;
+using EventList = std::vector<EventPtr, BigAllocator<EventPtr>>;
 using TrackPtr = std::shared_ptr<ChunkMTrk>;
 
 // The time texts an SLG line is written with: the event's own, or those of the place the line
@@ -36,16 +40,18 @@ struct BeatFrame {
     int32_t BeatReso = 0;
 };
 
-class EventType : public std::enable_shared_from_this<EventType> {
+class EventType {
 public:
+    // Laid out for size: a song holds millions of events. The time text, the keyword and a
+    // note's duration text are derived when asked rather than stored.
     int32_t TrackNumber = 0;
     int32_t Channel = -1;
-    std::string TimeString;
-    uint8_t Type1 = 0;
     int32_t Time = 0;
-    uint8_t Type2 = 0;
-    std::string KeyWord;
     int32_t SortOrder = 0;
+    uint8_t Type1 = 0;
+    uint8_t Type2 = 0;
+    // A lyric placed in a single track by time alone sorts before everything else of its tick.
+    bool TimeOnlyKey = false;
 
     // Name tables for system-exclusive comments, filled once at start-up.
     static std::unordered_map<int32_t, std::string> MakerID;
@@ -59,31 +65,43 @@ public:
     EventType(const EventType&) = delete;
     EventType& operator=(const EventType&) = delete;
 
+    // Events that hold byte strings must be destroyed; the others own nothing.
+    static constexpr bool kOwnsMemory = false;
+    // A new event of class T in the arena.
+    template <class T, class... Args>
+    static T* New(Arena& arena, Args&&... args) {
+        return arena.New<T>(T::kOwnsMemory, std::forward<Args>(args)...);
+    }
+
+    // The SLG keyword of the classes whose keyword is fixed, empty for the others.
+    virtual std::string_view KeyWord() const { return {}; }
+    // The time as text, "001|1|000", numbered as the song's reader numbers it.
+    std::string TimeString() const;
+
     // The SLG line (possibly several lines joined by "\n"), empty when the event has none.
     virtual std::string MakeSLGString() const;
     // The line with given time texts, appended to out (the writer's hot path).
     virtual void AppendSLG(std::string& /*out*/, const LineTimes& /*times*/) const {}
-    // Reads the event's bytes after its status (and meta type) from an SMF track.
+    // Reads the event's bytes after its status (after its type byte for meta events).
     virtual void ReadSMF(ByteReader& /*stream*/) {}
-    // The whole event with its delta time from previousTime.
+    // Writes the whole event with its delta time from previousTime.
     virtual void WriteSMF(ByteWriter& /*stream*/, int32_t /*previousTime*/) const {}
-    // TimeString from Time through the beat map.
-    virtual void MakeTimeString();
-    // Track, channel, tick time and serial number; converts the time to text.
+    // The time text from the tick time through the beat map.
+    virtual std::string MakeTimeString() const;
+    // Track, channel, tick time and serial number.
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial);
-    // The kind and text of an XF style message; false when the event is none.
+    // The kind and text of an XF style message; false for anything else.
     virtual bool XFExportSM(int32_t& /*kind*/, std::string& /*text*/) const { return false; }
-    // Makes a text event carry a text made from XF data.
+    // Replaces the event's bytes with a text.
     virtual void XFSetText(const std::string& /*text*/) {}
-    // Whether the event is the XF version ID (a sequencer-specific event).
     virtual bool XFFindVersionID() const { return false; }
-    // The text of an XF karaoke lyric; false when the event is none.
+    // The sung text of a karaoke lyric; false when nothing is left of it.
     virtual bool XFExportLyric(std::string& /*text*/) const { return false; }
     // Values from the fields of an SLG line.
     virtual void ReadSLG(std::vector<std::string>& /*fields*/) {}
-    // The hexadecimal lines of data (length bytes) as the SLG writes them.
+    // The hexadecimal raw-data lines of a byte string.
     virtual std::string MakeSLGStringSysEx(int32_t length, const std::string& data) const;
-    // data after one more hexadecimal line of the fields (as ReadRawLine reads it).
+    // The bytes of a hexadecimal line added to data.
     virtual std::string ReadSLG2(const std::vector<std::string>& fields,
                                  const std::string& data) const;
     // The bytes of a hexadecimal line read into data: a "$" continuation line appends to it,
@@ -91,20 +109,23 @@ public:
     static void ReadRawLine(const std::vector<std::string>& fields, std::string& data);
     // A keyword line "@META n ..." or a "$" continuation line.
     static bool IsRawLine(const std::vector<std::string>& fields);
-    // Time from TimeString through the beat map.
-    virtual void MakeTimeReal();
-    // The key that puts the event in song order.
-    virtual SortKey MakeSortOrder() const;
+    // The tick time from a time text through the beat map.
+    virtual void MakeTimeReal(std::string_view timeString);
+    // The sort key: time, track, serial number and channel + 1.
+    virtual SortKey MakeSortOrder() const {
+        return TimeOnlyKey ? SortKey::TimeOnly(Time)
+                           : SortKey::Make(Time, TrackNumber, SortOrder, Channel);
+    }
     // The event browser's row; the SLG line unless a class says otherwise.
     virtual std::string MakeBrowserString() const { return MakeSLGString(); }
-    // The browser's one-line form of hexadecimal data.
+    // The one-line hexadecimal form of a byte string for the browser.
     virtual std::string MakeBrowserStringSysEx(int32_t length, const std::string& data) const;
     // Track, channel, time text and serial number; converts the text to ticks.
-    virtual void SetProperty(int32_t track, int32_t channel, const std::string& timeString,
+    virtual void SetProperty(int32_t track, int32_t channel, std::string_view timeString,
                              int32_t serial);
-    // Track, channel, both times and serial number; converts nothing.
+    // Both times given; converts nothing (the text is derived from the tick time).
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time,
-                             const std::string& timeString, int32_t serial);
+                             std::string_view timeString, int32_t serial);
 
     // The hexadecimal raw-data form of this event's bytes under keyword, appended to out.
     // oneLine: the browser form (no "$" continuation lines).
@@ -115,10 +136,75 @@ public:
     ChunkMTrk* OwnChunk() const;
 
 protected:
-    // Told which beat-map entry numbered the event (notes keep its beat length).
-    virtual void Numbered(const BeatFrame& /*frame*/) {}
     // Start of every line: the time, the separator.
     static void AppendTimeField(std::string& out, std::string_view time);
+};
+
+// Events in sort-key order: the key of each derived from the event itself.
+inline bool KeyLess(const EventType* a, const EventType* b) {
+    if (a->Time != b->Time) return uint32_t(a->Time) < uint32_t(b->Time);
+    if (a->TimeOnlyKey != b->TimeOnlyKey) return a->TimeOnlyKey;
+    if (a->TimeOnlyKey) return false;
+    if (a->TrackNumber != b->TrackNumber)
+        return uint32_t(a->TrackNumber) < uint32_t(b->TrackNumber);
+    if (a->SortOrder != b->SortOrder) return uint32_t(a->SortOrder) < uint32_t(b->SortOrder);
+    return uint32_t(a->Channel) + 1u < uint32_t(b->Channel) + 1u;
+}
+
+// The sort keys of a list of events, read from the events themselves.
+class KeyList {
+public:
+    explicit KeyList(const EventList& events) : events_(&events) {}
+    // A list found when asked (one that may be made late).
+    explicit KeyList(const EventList& (*source)()) : source_(source) {}
+    KeyList(const KeyList&) = delete;
+    KeyList& operator=(const KeyList&) = delete;
+    size_t size() const { return List().size(); }
+    bool empty() const { return List().empty(); }
+    SortKey operator[](size_t i) const { return List()[i]->MakeSortOrder(); }
+
+private:
+    const EventList& List() const { return source_ ? source_() : *events_; }
+    const EventList* events_ = nullptr;
+    const EventList& (*source_)() = nullptr;
+};
+
+// The song's list of events in song order. After an SMF is read it is the merge of the tracks'
+// own lists, made when first asked for: a conversion that never needs it never pays for it.
+class SongEvents {
+public:
+    const EventList& List() const {
+        if (!pending_.empty()) Merge();
+        return list_;
+    }
+    operator const EventList&() const { return List(); }
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    EventPtr operator[](size_t i) const { return List()[i]; }
+    EventList::const_iterator begin() const { return List().begin(); }
+    EventList::const_iterator end() const { return List().end(); }
+    // Appends an event (a reader storing it; the list is sorted once the song is read).
+    void push_back(EventPtr e) {
+        List();
+        list_.push_back(e);
+    }
+    // The list is to be made of these chunks' lists when first asked for: merged when each is in
+    // song order, else put together and sorted; of equal keys the earlier chunk's event comes
+    // first.
+    void MergeLater(std::vector<TrackPtr> chunks, bool inSongOrder = true) {
+        pending_ = std::move(chunks);
+        pendingSorted_ = inSongOrder;
+    }
+    // Sorts the list by sort key, stably.
+    void Sort();
+    void clear();
+    friend bool operator==(const SongEvents& a, const EventList& b) { return a.List() == b; }
+
+private:
+    void Merge() const;
+    mutable EventList list_;
+    mutable std::vector<TrackPtr> pending_;
+    mutable bool pendingSorted_ = true;
 };
 
 // ---------------------------------------------------------------- channel messages
@@ -139,22 +225,23 @@ public:
 
 class EventNoteOn : public EventNote {
 public:
+    // False while the note has no length: a note-on that never met its note-off.
+    bool HasDuration = false;
     int32_t Duration = 0;
-    std::string DurationString;
-    // Beat length of the entry that numbered the note-on; its duration is counted in it.
-    int32_t DurationBeatReso = 0;
 
     EventNoteOn();
-    // Makes and stores the note-off that an SLG note line implies.
-    void MakeNoteOff();
+    // The length as "beats|ticks", counted in beats of the entry that numbers the note-on;
+    // empty while the note has no length.
+    std::string DurationString() const;
+    // Beat length of the entry that numbers the note-on.
+    int32_t DurationBeatReso() const;
+    // Makes and stores the note-off that an SLG note line implies, its length given as text.
+    void MakeNoteOff(std::string_view durationString);
     std::string MakeSLGString() const override;
     void AppendSLG(std::string& out, const LineTimes& times) const override;
     void ReadSMF(ByteReader& stream) override;
     void ReadSLG(std::vector<std::string>& fields) override;
     std::string MakeBrowserString() const override;
-
-protected:
-    void Numbered(const BeatFrame& frame) override { DurationBeatReso = frame.BeatReso; }
 };
 
 class EventNoteOff : public EventNote {
@@ -193,6 +280,7 @@ public:
 
 private:
     std::string WriteSLGComment() const;
+    void AppendComment(std::string& out) const;
 };
 
 class EventProg : public EventMidi {
@@ -236,6 +324,7 @@ class EventMeta : public EventType {
 public:
     int32_t Length = 0;
     std::string Data;
+    static constexpr bool kOwnsMemory = true;
     EventMeta();
     void ReadSMF(ByteReader& stream) override;
     void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
@@ -266,14 +355,17 @@ private:
 class EventMetaText : public EventText {
 public:
     EventMetaText();
+    std::string_view KeyWord() const override { return "@TXT"; }
 };
 class EventMetaCopyright : public EventText {
 public:
     EventMetaCopyright();
+    std::string_view KeyWord() const override { return "@COPYRIGHT"; }
 };
 class EventMetaSeqName : public EventText {
 public:
     EventMetaSeqName();
+    std::string_view KeyWord() const override { return "@SEQ_NAME"; }
     explicit EventMetaSeqName(const std::string& name);
     void ReadSMF(ByteReader& stream) override;
     void ReadSLG(std::vector<std::string>& fields) override;
@@ -283,19 +375,23 @@ public:
 class EventMetaInstrument : public EventText {
 public:
     EventMetaInstrument();
+    std::string_view KeyWord() const override { return "@INSTRUMENT"; }
 };
 class EventMetaLyric : public EventText {
 public:
     EventMetaLyric();
+    std::string_view KeyWord() const override { return "@LYRIC"; }
     bool XFExportLyric(std::string& text) const override;
 };
 class EventMetaMarker : public EventText {
 public:
     EventMetaMarker();
+    std::string_view KeyWord() const override { return "@MARKER"; }
 };
 class EventMetaCue : public EventText {
 public:
     EventMetaCue();
+    std::string_view KeyWord() const override { return "@CUE"; }
 };
 
 class EventMetaSeqNo : public EventMeta {
@@ -369,6 +465,7 @@ public:
 class EventMetaSeqSpec : public EventMeta {
 public:
     EventMetaSeqSpec();
+    std::string_view KeyWord() const override { return "@SEQ_SPEC"; }
     void AppendSLG(std::string& out, const LineTimes& times) const override;
     void ReadSMF(ByteReader& stream) override;
     bool XFExportSM(int32_t& kind, std::string& text) const override;
@@ -380,6 +477,8 @@ class EventMetaUnknown : public EventMeta {
 public:
     EventMetaUnknown() = default;
     explicit EventMetaUnknown(uint8_t type);
+    // "@META " and the type in decimal.
+    std::string_view KeyWord() const override;
     void AppendSLG(std::string& out, const LineTimes& times) const override;
     void ReadSLG(std::vector<std::string>& fields) override;
     std::string MakeBrowserString() const override;
@@ -391,6 +490,7 @@ class EventSysEx : public EventType {
 public:
     std::string Data;
     int32_t Length = 0;
+    static constexpr bool kOwnsMemory = true;
     void AppendSLG(std::string& out, const LineTimes& times) const override;
     void ReadSMF(ByteReader& stream) override;
     void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
@@ -401,10 +501,12 @@ public:
 class EventF0 : public EventSysEx {
 public:
     EventF0();
+    std::string_view KeyWord() const override { return "@F0"; }
 };
 class EventF7 : public EventSysEx {
 public:
     EventF7();
+    std::string_view KeyWord() const override { return "@F7"; }
 };
 
 // ---------------------------------------------------------------- chunks
@@ -434,11 +536,14 @@ public:
 
 class ChunkMTrk {
 public:
-    std::vector<EventPtr> Events;
+    EventList Events;
     int32_t TrackNumber = 0;
     int32_t Channel = -1;
     std::string Type = "MTrk";
     std::string SeqName;
+    // Read while the beat map was still empty (a chunk before the first track): its events are
+    // numbered with the default 4/4 entry.
+    bool ReadWithoutMap = false;
 
     ChunkMTrk() = default;
     explicit ChunkMTrk(std::string name) : SeqName(std::move(name)) {}
@@ -447,10 +552,10 @@ public:
     // One track section of an SLG document, from the line after its section line to its "@END".
     bool ReadSLG(ByteReader& stream);
     // Stores the section's end of track at the time text given.
-    void ReadSLGEndOfTrack(const EventPtr& event, const std::string& timeString, int32_t serial);
+    void ReadSLGEndOfTrack(EventPtr event, std::string_view timeString, int32_t serial);
     void WriteSMF(ByteWriter& stream) const;
 };
 
 // A new event of the class for a meta type, and for a channel-message status.
-EventPtr MakeMetaEvent(uint8_t type);
-EventPtr MakeChannelEvent(uint8_t status);
+EventPtr MakeMetaEvent(Arena& arena, uint8_t type);
+EventPtr MakeChannelEvent(Arena& arena, uint8_t status);

@@ -1,5 +1,6 @@
 #include "model/MusicalTime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -25,29 +26,34 @@ void Resolutions(uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso
     measureReso = Utility::ToInt32(beat * nn);
 }
 
-static void AppendPadded(std::string& out, int64_t value, int digits) {
-    if (value < 0) {
-        out.push_back('-');
-        value = -value;
-    }
+// Decimal digits of value at p, at least `digits` of them (zero padded after the minus sign).
+static char* PutPadded(char* p, int64_t value, int digits) {
+    uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    if (value < 0) *p++ = '-';
     char buf[24];
     int n = 0;
     do {
-        buf[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
     for (int i = n; i < digits; ++i)
-        out.push_back('0');
+        *p++ = '0';
     while (n > 0)
-        out.push_back(buf[--n]);
+        *p++ = buf[--n];
+    return p;
+}
+
+char* PutTimeString(char* p, int64_t measure, int64_t beat, int64_t tick) {
+    p = PutPadded(p, measure, 3);
+    *p++ = '|';
+    p = PutPadded(p, beat, 1);
+    *p++ = '|';
+    return PutPadded(p, tick, 3);
 }
 
 void AppendTimeString(std::string& out, int64_t measure, int64_t beat, int64_t tick) {
-    AppendPadded(out, measure, 3);
-    out.push_back('|');
-    Utility::AppendInt(out, beat);
-    out.push_back('|');
-    AppendPadded(out, tick, 3);
+    char buf[64];
+    out.append(buf, PutTimeString(buf, measure, beat, tick));
 }
 
 std::string TimeText(int64_t measure, int64_t beat, int64_t tick) {
@@ -60,6 +66,17 @@ std::string TimeText(int64_t measure, int64_t beat, int64_t tick) {
 static void Split(const BeatFrame& f, int64_t tick, int64_t& measure, int64_t& beat,
                   int64_t& rest) {
     int64_t d = tick - f.Time;
+    if (d >= 0 && d <= INT32_MAX && f.MeasureReso > 0 && f.BeatReso > 0) {
+        // The usual case in 32-bit unsigned division, several times quicker than 64-bit.
+        const uint32_t u = static_cast<uint32_t>(d);
+        const uint32_t mr = static_cast<uint32_t>(f.MeasureReso);
+        const uint32_t br = static_cast<uint32_t>(f.BeatReso);
+        const uint32_t inMeasure = u % mr;
+        measure = f.Measure + int64_t(u / mr);
+        beat = int64_t(inMeasure / br) + 1;
+        rest = int64_t(inMeasure % br);
+        return;
+    }
     int64_t q = 0, r = d;
     if (f.MeasureReso != 0) {
         q = d / f.MeasureReso;
@@ -75,9 +92,14 @@ static void Split(const BeatFrame& f, int64_t tick, int64_t& measure, int64_t& b
 }
 
 void AppendTickText(std::string& out, const BeatFrame& frame, int32_t tick) {
+    char buf[64];
+    out.append(buf, PutTickText(buf, frame, tick));
+}
+
+char* PutTickText(char* p, const BeatFrame& frame, int32_t tick) {
     int64_t m, b, t;
     Split(frame, tick, m, b, t);
-    AppendTimeString(out, m, b, t);
+    return PutTimeString(p, m, b, t);
 }
 
 void ParseTimeString(std::string_view text, double& measure, double& beat, double& tick) {
@@ -99,7 +121,12 @@ void ParseTimeString(std::string_view text, double& measure, double& beat, doubl
 int32_t TextToTick(const BeatFrame& f, std::string_view text) {
     double m, b, t;
     ParseTimeString(text, m, b, t);
-    return Utility::ToInt32((m - f.Measure) * f.MeasureReso + (b - 1) * f.BeatReso + t + f.Time);
+    return PartsToTick(f, m, b, t);
+}
+
+int32_t PartsToTick(const BeatFrame& f, double measure, double beat, double tick) {
+    return Utility::ToInt32((measure - f.Measure) * f.MeasureReso + (beat - 1) * f.BeatReso + tick +
+                            f.Time);
 }
 
 // Index of the last entry whose key is not greater than value; 0 when there is none. Written
@@ -147,17 +174,75 @@ BeatFrame AppendCompleteMapText(std::string& out, const std::vector<BeatFrame>& 
     return j;
 }
 
-void AppendDurationText(std::string& out, int32_t ticks, int32_t beatReso) {
+char* PutDurationText(char* p, int32_t ticks, int32_t beatReso) {
     int64_t q = 0, r = ticks;
-    if (beatReso != 0) {
+    if (ticks >= 0 && beatReso > 0) {
+        q = uint32_t(ticks) / uint32_t(beatReso);
+        r = uint32_t(ticks) % uint32_t(beatReso);
+    } else if (beatReso != 0) {
         q = int64_t(ticks) / beatReso;
         r = int64_t(ticks) % beatReso;
     }
-    std::string beats;
-    Utility::AppendInt(beats, q);
-    Utility::AppendFormatted(out, beats, ' ', 3);
-    out.push_back('|');
-    AppendPadded(out, r, 3);
+    // The beats right-aligned in three characters, never cut.
+    char beats[24];
+    char* end = PutPadded(beats, q, 1);
+    for (ptrdiff_t i = end - beats; i < 3; ++i)
+        *p++ = ' ';
+    for (const char* c = beats; c < end; ++c)
+        *p++ = *c;
+    *p++ = '|';
+    return PutPadded(p, r, 3);
+}
+
+CompleteMapCursor::CompleteMapCursor(const std::vector<BeatFrame>& map, const BeatFrame& fallback)
+    : map_(map), fallback_(fallback) {
+    for (size_t i = 1; i < map_.size(); ++i)
+        if (map_[i].Time < map_[i - 1].Time || map_[i].Measure < map_[i - 1].Measure)
+            ordered_ = false;
+}
+
+char* CompleteMapCursor::Put(char* p, int32_t tick, BeatFrame& frame) {
+    const size_t n = map_.size();
+    if (n == 0 || !ordered_) {
+        std::string text;
+        frame = AppendCompleteMapText(text, map_, fallback_, tick);
+        for (char c : text)
+            *p++ = c;
+        return p;
+    }
+    // The entry of the last entry whose time is not greater than the tick (the first entry when
+    // there is none): the previous tick's entry when it still holds.
+    const bool holds = (entry_ == 0 || map_[entry_].Time <= tick) &&
+                       (entry_ + 1 == n || map_[entry_ + 1].Time > tick);
+    if (!holds)
+        entry_ = LastNotGreater(
+            map_, [](const BeatFrame& f) { return double(f.Time); }, tick);
+    const BeatFrame& e = map_[entry_];
+    int64_t m, b, t;
+    Split(e, tick, m, b, t);
+    // Reading the text back picks the entry by its measure: the same one unless the measure
+    // falls outside this entry's measures.
+    const bool same =
+        (entry_ == 0 || e.Measure <= m) && (entry_ + 1 == n || map_[entry_ + 1].Measure > m);
+    if (same) {
+        frame = e;
+        return PutTimeString(p, m, b, t);
+    }
+    const BeatFrame& j = map_[LastNotGreater(
+        map_, [](const BeatFrame& f) { return double(f.Measure); }, double(m))];
+    if (&j == &e) {
+        frame = e;
+        return PutTimeString(p, m, b, t);
+    }
+    frame = j;
+    const int64_t offset =
+        int64_t(tick) - (int64_t(j.Time) + (m - j.Measure) * int64_t(j.MeasureReso));
+    return PutTimeString(p, m, 1, offset);
+}
+
+void AppendDurationText(std::string& out, int32_t ticks, int32_t beatReso) {
+    char buf[64];
+    out.append(buf, PutDurationText(buf, ticks, beatReso));
 }
 
 std::string DurationText(int32_t ticks, int32_t beatReso) {
@@ -175,11 +260,40 @@ int32_t DurationTicks(std::string_view text, int32_t beatReso) {
 
 void StartTrack(int32_t trackNumber) {
     if (trackNumber == 0 || gBeatMap.empty()) {
-        gBeat = std::make_shared<EventMetaBeat>(true);
+        StartFromDefaultBeat();
         return;
     }
     gBeat = gBeatMap.front();
     gBeatNumber = 0;
+}
+
+BeatFrame NumberingFrame(const EventType& e, std::string* text) {
+    const ChunkMTrk* chunk = e.TrackNumber < 0 ? e.OwnChunk() : nullptr;
+    if (e.TrackNumber == 0 || gBeatMap.empty() || (chunk && chunk->ReadWithoutMap)) {
+        // The entries of the first track in the order read; the last one read before the event
+        // was in effect when the event was read.
+        BeatFrame frame = DefaultFrame();
+        if (e.TrackNumber == 0) {
+            auto after = std::upper_bound(
+                gBeatMap.begin(), gBeatMap.end(), e.SortOrder,
+                [](int32_t serial, const EventMetaBeat* b) { return serial <= b->SortOrder; });
+            if (after != gBeatMap.begin()) frame = (*(after - 1))->Frame();
+        }
+        if (text) AppendTickText(*text, frame, e.Time);
+        return frame;
+    }
+    std::string scratch;
+    return AppendCompleteMapText(text ? *text : scratch, SongFrames(), DefaultFrame(), e.Time);
+}
+
+static thread_local BeatFrame gReadFrame;
+
+void SetReadFrame(const BeatFrame& frame) {
+    gReadFrame = frame;
+}
+
+const BeatFrame& ReadFrame() {
+    return gReadFrame;
 }
 
 // Every thread keeps its own frames, so that a listing on one thread and a write on another
@@ -198,6 +312,24 @@ const std::vector<BeatFrame>& SongFrames() {
     while (frames.size() < gBeatMap.size())
         frames.push_back(gBeatMap[frames.size()]->Frame());
     return frames;
+}
+
+BeatFrame SongEntryForMeasure(double measure) {
+    const std::vector<BeatFrame>& frames = SongFrames();
+    if (frames.empty()) return DefaultFrame();
+    // Lines of one measure follow each other: the last answer is kept for the same question.
+    thread_local uint64_t generation = UINT64_MAX;
+    thread_local size_t size = 0;
+    thread_local double asked = 0;
+    thread_local BeatFrame answer;
+    const uint64_t now = gMapGeneration.load(std::memory_order_acquire);
+    if (generation != now || size != frames.size() || !(asked == measure)) {
+        answer = EntryForMeasure(frames, DefaultFrame(), measure);
+        generation = now;
+        size = frames.size();
+        asked = measure;
+    }
+    return answer;
 }
 
 void SongMapChanged() {

@@ -3,22 +3,27 @@
 #include "model/MusicalTime.h"
 #include "xf/MakerYamaha.h"
 
+NoteOnList::Queue& NoteOnList::At(int32_t channel, uint8_t number) {
+    // A channel's queues are made when it first sounds: most songs use few channels.
+    std::unique_ptr<Queue[]>& queues = channels_[channel & 0x0F];
+    if (!queues) queues.reset(new Queue[256]);
+    return queues[number];
+}
+
 void NoteOnList::Append(EventNoteOn* note, int32_t channel, uint8_t number) {
-    if (queues_.empty()) queues_.resize(16 * 256);
-    uint32_t key = static_cast<uint32_t>(channel & 0x0F) * 256u + number;
-    Queue& q = queues_[key];
+    Queue& q = At(channel, number);
     if (q.head == q.items.size()) {
         q.items.clear();
         q.head = 0;
-        used_.push_back(key);
+        used_.push_back(static_cast<uint32_t>(channel & 0x0F) * 256u + number);
     }
     q.items.push_back(note);
     ++count_;
 }
 
 EventNoteOn* NoteOnList::TakeOldest(int32_t channel, uint8_t number) {
-    if (count_ == 0) return nullptr;
-    Queue& q = queues_[static_cast<uint32_t>(channel & 0x0F) * 256u + number];
+    if (count_ == 0 || !channels_[channel & 0x0F]) return nullptr;
+    Queue& q = At(channel, number);
     if (q.head == q.items.size()) return nullptr;
     EventNoteOn* note = q.items[q.head++];
     --count_;
@@ -27,8 +32,9 @@ EventNoteOn* NoteOnList::TakeOldest(int32_t channel, uint8_t number) {
 
 void NoteOnList::Clear() {
     for (uint32_t key : used_) {
-        queues_[key].items.clear();
-        queues_[key].head = 0;
+        Queue& q = channels_[key / 256][key % 256];
+        q.items.clear();
+        q.head = 0;
     }
     used_.clear();
     count_ = 0;
@@ -40,11 +46,13 @@ std::shared_ptr<ChunkMThd> gMThd;
 std::vector<TrackPtr> gMTrk;
 TrackPtr gXFIH;
 TrackPtr gXFKM;
-std::vector<EventPtr> gEvents;
-std::vector<SortKey> gSortOrder;
+SongEvents gEvents;
+const KeyList gSortOrder(+[]() -> const EventList& { return gEvents.List(); });
 int32_t gTimeBase = 0;
-std::vector<std::shared_ptr<EventMetaBeat>> gBeatMap;
-std::shared_ptr<EventMetaBeat> gBeat;
+std::vector<EventMetaBeat*> gBeatMap;
+EventMetaBeat* gBeat = nullptr;
+Arena gArena;
+static EventMetaBeat gDefaultBeat(true);
 int32_t gBeatNumber = 0;
 NoteOnList gNoteOn;
 int32_t gEndOfTrack = 0;
@@ -63,17 +71,27 @@ void Clear() {
     gMThd.reset();
     gXFIH.reset();
     gXFKM.reset();
-    gBeat.reset();
+    gBeat = nullptr;
     gMTrk.clear();
-    gSortOrder.clear();
     gEvents.clear();
     gBeatMap.clear();
+    gArena.Reset();
     MusicalTime::SongMapChanged();
     gNoteOn.Clear();
     gTimeBase = 0;
     gEndOfTrack = 0;
     gReadLine = 0;
     Maker_YAMAHA::XFClear();
+}
+
+}  // namespace MyGlobal
+
+namespace MyGlobal {
+
+void StartFromDefaultBeat() {
+    gDefaultBeat.~EventMetaBeat();
+    new (&gDefaultBeat) EventMetaBeat(true);
+    gBeat = &gDefaultBeat;
 }
 
 }  // namespace MyGlobal

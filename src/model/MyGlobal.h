@@ -28,7 +28,8 @@ private:
         std::vector<EventNoteOn*> items;
         size_t head = 0;
     };
-    std::vector<Queue> queues_;
+    Queue& At(int32_t channel, uint8_t number);
+    std::unique_ptr<Queue[]> channels_[16];
     std::vector<uint32_t> used_;
     size_t count_ = 0;
 };
@@ -39,11 +40,13 @@ extern std::shared_ptr<ChunkMThd> gMThd;
 extern std::vector<TrackPtr> gMTrk;
 extern TrackPtr gXFIH;
 extern TrackPtr gXFKM;
-extern std::vector<EventPtr> gEvents;
-extern std::vector<SortKey> gSortOrder;
+extern SongEvents gEvents;
+// The sort key of each event of gEvents, read from the event itself.
+extern const KeyList gSortOrder;
 extern int32_t gTimeBase;
-extern std::vector<std::shared_ptr<EventMetaBeat>> gBeatMap;
-extern std::shared_ptr<EventMetaBeat> gBeat;
+extern std::vector<EventMetaBeat*> gBeatMap;
+// The entry in effect: an entry of the map, or the default 4/4 entry.
+extern EventMetaBeat* gBeat;
 extern int32_t gBeatNumber;
 extern NoteOnList gNoteOn;
 extern int32_t gEndOfTrack;
@@ -55,6 +58,18 @@ extern std::shared_ptr<ByteReader> gB;
 extern std::shared_ptr<ByteReader> gT;
 extern std::atomic<int64_t> gProgress;
 extern std::atomic<bool> gProgressCanceled;
+
+// The song's events live here and go with Clear.
+extern Arena gArena;
+
+// A new event of class T for the song.
+template <class T, class... Args>
+T* NewEvent(Args&&... args) {
+    return EventType::New<T>(gArena, std::forward<Args>(args)...);
+}
+
+// Makes the current entry the default 4/4 entry of the current time base.
+void StartFromDefaultBeat();
 
 // Empties the song; the file, the separator, the end-of-track text, the beat index and the
 // progress values are left as they are.

@@ -1,19 +1,46 @@
-// The sort key of an event: time, track, serial number and channel + 1 as upper-case hexadecimal
-// fields padded with blanks (8, 8, 8 and 2 characters), so that ascending text order is song
-// order. Held inline so that reading a song allocates nothing per key.
+// The sort key of an event: time, track, serial number and channel + 1, in that order, each as an
+// unsigned 32-bit number. Its text form (Str) gives each field in upper-case hexadecimal padded
+// with blanks (8, 8, 8 and 2 characters), and comparing keys gives the order of comparing those
+// texts. A time-only key (a lyric placed by its time alone) has the time field only and comes
+// before every full key of the same time.
 #pragma once
 
-#include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 class SortKey {
 public:
     SortKey() = default;
-    // Appends one field: the value as unsigned 32-bit hexadecimal, blank-padded to width
-    // (never cut).
-    void AppendField(uint32_t value, int width) {
+    static SortKey Make(int32_t time, int32_t track, int32_t serial, int32_t channel) {
+        SortKey k;
+        k.time_ = static_cast<uint32_t>(time);
+        k.full_ = 1;
+        k.track_ = static_cast<uint32_t>(track);
+        k.serial_ = static_cast<uint32_t>(serial);
+        k.channel_ = static_cast<uint32_t>(channel) + 1u;
+        return k;
+    }
+    static SortKey TimeOnly(int32_t time) {
+        SortKey k;
+        k.time_ = static_cast<uint32_t>(time);
+        return k;
+    }
+
+    std::string Str() const {
+        std::string s;
+        AppendField(s, time_, 8);
+        if (!full_) return s;
+        AppendField(s, track_, 8);
+        AppendField(s, serial_, 8);
+        AppendField(s, channel_, 2);
+        return s;
+    }
+
+    friend auto operator<=>(const SortKey&, const SortKey&) = default;
+
+private:
+    static void AppendField(std::string& s, uint32_t value, int width) {
         char digits[8];
         int n = 0;
         do {
@@ -21,32 +48,15 @@ public:
             value >>= 4;
         } while (value != 0);
         for (int i = n; i < width; ++i)
-            chars_[size_++] = ' ';
+            s.push_back(' ');
         while (n > 0)
-            chars_[size_++] = digits[--n];
+            s.push_back(digits[--n]);
     }
-    static SortKey Make(int32_t time, int32_t track, int32_t serial, int32_t channel) {
-        SortKey k;
-        k.AppendField(static_cast<uint32_t>(time), 8);
-        k.AppendField(static_cast<uint32_t>(track), 8);
-        k.AppendField(static_cast<uint32_t>(serial), 8);
-        k.AppendField(static_cast<uint32_t>(channel) + 1u, 2);
-        return k;
-    }
-    // The time field alone: the key of a lyric taken out of the karaoke chunk for format 0, which
-    // sorts before every other event of its tick.
-    static SortKey TimeOnly(int32_t time) {
-        SortKey k;
-        k.AppendField(static_cast<uint32_t>(time), 8);
-        return k;
-    }
-    std::string_view View() const { return {chars_.data(), size_}; }
-    std::string Str() const { return std::string(View()); }
 
-    friend bool operator<(const SortKey& a, const SortKey& b) { return a.View() < b.View(); }
-    friend bool operator==(const SortKey& a, const SortKey& b) { return a.View() == b.View(); }
-
-private:
-    std::array<char, 32> chars_{};
-    uint8_t size_ = 0;
+    // Declared in the order of comparison.
+    uint32_t time_ = 0;
+    uint32_t full_ = 0;
+    uint32_t track_ = 0;
+    uint32_t serial_ = 0;
+    uint32_t channel_ = 0;
 };

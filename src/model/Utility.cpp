@@ -36,6 +36,20 @@ double ReadNumber(std::string_view text) {
             ++i, ++digits;
     }
     if (digits == 0) return 0;
+    const bool exponent =
+        i < text.size() && (text[i] == 'e' || text[i] == 'E') && i + 1 < text.size();
+    if (!exponent && digits <= 18) {
+        // A plain whole number (the common case) needs no conversion library.
+        size_t d = start;
+        const bool negative = text[d] == '-';
+        if (text[d] == '+' || text[d] == '-') ++d;
+        if (d < text.size() && text[d] != '.') {
+            int64_t value = 0;
+            while (d < text.size() && text[d] >= '0' && text[d] <= '9')
+                value = value * 10 + (text[d++] - '0');
+            if (d == i) return double(negative ? -value : value);
+        }
+    }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;

@@ -4,13 +4,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/MappedFile.h"
 
 class ByteReader {
 public:
     ByteReader() = default;
-    explicit ByteReader(std::string bytes) : data_(std::move(bytes)) {}
+    explicit ByteReader(std::string bytes) : owned_(std::move(bytes)), data_(owned_) {}
+    // Reads a mapped file, which it keeps mapped for as long as it lives.
+    explicit ByteReader(std::unique_ptr<FileIO::MappedFile> mapped)
+        : mapped_(std::move(mapped)), data_(mapped_->Bytes()) {}
+    // The bytes are viewed in place: a copy would view the original's.
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+    // True when a mapped file lost pages while it was read (they read as zeros).
+    bool Lost() const { return mapped_ && mapped_->Lost(); }
 
     uint8_t ReadUInt8() {
         if (pos_ < data_.size()) return static_cast<uint8_t>(data_[pos_++]);
@@ -35,7 +46,7 @@ public:
         if (pos_ >= data_.size()) return {};
         size_t n = static_cast<size_t>(
             std::min<uint64_t>(static_cast<uint64_t>(count), data_.size() - pos_));
-        std::string out = data_.substr(pos_, n);
+        std::string out(data_.substr(pos_, n));
         pos_ += n;
         return out;
     }
@@ -55,7 +66,9 @@ public:
     std::string_view Bytes() const { return data_; }
 
 private:
-    std::string data_;
+    std::string owned_;
+    std::unique_ptr<FileIO::MappedFile> mapped_;
+    std::string_view data_;
     size_t pos_ = 0;
     bool overrun_ = false;
 };

@@ -41,18 +41,30 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
     if (S_ISDIR(st.st_mode)) return finish(fail(EISDIR));
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit)
         return finish(ReadError::TooLarge);
-    // Reads up to want bytes in all; false at a read error.
+    // Reads up to want bytes in all, straight into bytes (growing it as it fills, so that an
+    // input of unknown length is not copied piece by piece); false at a read error.
+    const size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0;
     auto fill = [&](size_t want, bool& atEnd) {
-        char chunk[1 << 16];
         while (bytes.size() < want) {
-            ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, want - bytes.size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
+            const size_t have = bytes.size();
+            // A file of known size: the rest of it, then one byte to see its end; anything else
+            // in ever larger steps.
+            size_t step = expected > 0 ? (have < expected ? expected - have : 1)
+                                       : std::max<size_t>(size_t(1) << 16, have);
+            step = std::min(step, want - have);
+            bytes.resize(have + step);
+            const ssize_t n = ::read(fd, bytes.data() + have, step);
+            const int err = errno;
+            bytes.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            if (n < 0 && err == EINTR) continue;
+            if (n < 0) {
+                errno = err;
+                return false;
+            }
             if (n == 0) {
                 atEnd = true;
                 return true;
             }
-            bytes.append(chunk, static_cast<size_t>(n));
         }
         return true;
     };
@@ -61,7 +73,7 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
         if (!fill(peek, atEnd)) return finish(fail(errno));
         if (!accept(bytes)) return finish(ReadError::Refused);
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (expected > 0) bytes.reserve(std::min(expected + 1, limit + 1));
     // One byte past the limit tells an input that is too large from one that just fits.
     if (!atEnd && !fill(limit + 1, atEnd)) return finish(fail(errno));
     if (bytes.size() > limit) return finish(ReadError::TooLarge);
@@ -107,9 +119,10 @@ namespace {
 constexpr int kSlots = 32;
 struct TemporarySlot {
     std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 holds a path to remove
-    char path[PATH_MAX];
+    char path[PATH_MAX] = {};
 };
-TemporarySlot gTemporaries[kSlots];
+// Constant-initialised, so that its pages are touched only when a slot is used.
+constinit TemporarySlot gTemporaries[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 int Register(const std::string& path) {
@@ -272,9 +285,9 @@ bool OutputFile::Open(const std::string& path) {
     return true;
 }
 
-void OutputFile::Flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
+void OutputFile::WriteAll(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
     while (left > 0 && !failed_) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
@@ -285,11 +298,22 @@ void OutputFile::Flush() {
         p += n;
         left -= static_cast<size_t>(n);
     }
+}
+
+void OutputFile::Flush() {
+    WriteAll(buffer_);
     buffer_.clear();
 }
 
 void OutputFile::Write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
+    if (bytes.size() >= (1 << 16) && !inPlace_) {
+        // A large piece goes out as it is, without a copy through the buffer (an in-place
+        // write holds everything until it commits).
+        Flush();
+        WriteAll(bytes);
+        return;
+    }
     buffer_.append(bytes);
     if (!inPlace_ && buffer_.size() >= (1 << 16)) Flush();
 }

@@ -62,6 +62,7 @@ public:
 
 private:
     void Flush();
+    void WriteAll(std::string_view bytes);
     bool CommitInPlace();
     // Marks the file failed with the system's error number; returns false.
     bool Fail(int error);

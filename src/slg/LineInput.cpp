@@ -1,7 +1,5 @@
 #include "slg/LineInput.h"
 
-#include <cstring>
-
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
@@ -18,11 +16,10 @@ std::string_view NextLine(ByteReader& stream) {
     if (start >= bytes.size()) return {};
     const char* base = bytes.data() + start;
     const size_t left = bytes.size() - start;
-    const void* lf = std::memchr(base, '\n', left);
-    const void* cr = std::memchr(base, '\r', lf ? static_cast<const char*>(lf) - base : left);
-    size_t end = cr   ? static_cast<const char*>(cr) - base
-                 : lf ? static_cast<const char*>(lf) - base
-                      : left;
+    // Lines are short: one pass over their bytes costs less than library searches.
+    size_t end = 0;
+    while (end < left && base[end] != '\n' && base[end] != '\r')
+        ++end;
     size_t next = end;
     if (next < left) {
         // CR LF is one line end; a lone CR or LF is one too.
@@ -51,9 +48,10 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
     bool anyText = false;
     size_t start = 0;
     for (;;) {
-        const size_t tab = line.find('\t', start);
-        std::string_view field = line.substr(
-            start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        size_t tab = start;
+        while (tab < line.size() && line[tab] != '\t')
+            ++tab;
+        std::string_view field = line.substr(start, tab - start);
         if (!field.empty() && field.front() == ';') break;
         field = Utility::TrimBlanks(field);
         anyText = anyText || !field.empty();
@@ -62,7 +60,7 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
         else
             fields.emplace_back(field);
         ++count;
-        if (tab == std::string_view::npos) break;
+        if (tab == line.size()) break;
         start = tab + 1;
     }
     fields.resize(anyText ? count : 0);

@@ -1,7 +1,9 @@
 // The SLG line of every event class, and reading its values back from a line's fields.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
@@ -16,12 +18,64 @@ using Utility::AppendInt;
 
 namespace {
 
-// A value right-aligned in three characters, never cut.
-void AppendPad3(std::string& out, int64_t value) {
-    std::string digits;
-    AppendInt(digits, value);
-    AppendFormatted(out, digits, ' ', 3);
-}
+// One channel-event line built in a fixed buffer and appended whole: these lines are most of a
+// document, and appending piece by piece costs more than building them.
+class ChannelLine {
+public:
+    ChannelLine(std::string_view time, int32_t channel, std::string_view keyword) {
+        Text(time);
+        Text(gSeparator);
+        Right(int64_t(channel) + 1, 2);
+        Text(":");
+        Text(keyword);
+    }
+    ChannelLine& Field(int64_t value, int width) {
+        Text(gSeparator);
+        Right(value, width);
+        return *this;
+    }
+    ChannelLine& Field(std::string_view text) {
+        Text(gSeparator);
+        Text(text);
+        return *this;
+    }
+    void AppendTo(std::string& out) const {
+        if (long_.empty())
+            out.append(buf_, static_cast<size_t>(p_ - buf_));
+        else
+            out.append(long_);
+    }
+
+private:
+    void Text(std::string_view text) {
+        if (!long_.empty()) {
+            long_.append(text);
+            return;
+        }
+        const size_t room = static_cast<size_t>(buf_ + sizeof buf_ - p_);
+        if (text.size() > room) {
+            // A long separator or keyword: the rest of the line goes to a string.
+            long_.assign(buf_, static_cast<size_t>(p_ - buf_));
+            long_.append(text);
+            return;
+        }
+        if (!text.empty()) std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
+    }
+    // Right-aligned with blanks in width characters, never cut.
+    void Right(int64_t value, int width) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        const ptrdiff_t n = r.ptr - digits;
+        if (n < width) Text(std::string_view("     ", std::min<size_t>(5, width - n)));
+        Text(std::string_view(digits, static_cast<size_t>(n)));
+    }
+    // Time texts and lengths are at most a few dozen characters, so a line fits the buffer
+    // unless the separator or keyword is unusually long.
+    char buf_[320];
+    std::string long_;
+    char* p_ = buf_;
+};
 
 void AppendSeparator(std::string& out) {
     out.append(gSeparator);
@@ -115,7 +169,7 @@ void EventMidi::AppendChannelKeyword(std::string& out, int32_t channel, std::str
 
 std::string EventNoteOn::MakeSLGString() const {
     std::string out;
-    AppendSLG(out, {TimeString, DurationString});
+    AppendSLG(out, {TimeString(), DurationString()});
     return out;
 }
 
@@ -125,12 +179,10 @@ std::string EventNoteOn::MakeBrowserString() const {
 
 void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times) const {
     if (Velocity == 0) return;
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, MusicNote::GetNoteName(Note));
-    AppendSeparator(out);
-    AppendPad3(out, Velocity);
-    AppendSeparator(out);
-    out.append(times.duration);
+    ChannelLine(times.time, Channel, MusicNote::NoteName(Note))
+        .Field(Velocity, 3)
+        .Field(times.duration)
+        .AppendTo(out);
 }
 
 void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
@@ -140,30 +192,24 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
         return;
     }
     Velocity = static_cast<uint8_t>(Field(fields, 2));
-    DurationString = fields[3];
-    MakeNoteOff();
+    MakeNoteOff(fields[3]);
 }
 
-void EventNoteOn::MakeNoteOff() {
-    Duration = MusicalTime::DurationTicks(DurationString, DurationBeatReso);
-    auto off = std::make_shared<EventNoteOn>();
+void EventNoteOn::MakeNoteOff(std::string_view durationString) {
+    // Counted in beats of the entry that the note's time text was just read with.
+    Duration = MusicalTime::DurationTicks(durationString, MusicalTime::ReadFrame().BeatReso);
+    HasDuration = true;
+    auto* off = NewEvent<EventNoteOn>();
     // A length that runs past the last tick ends the note there.
     off->SetProperty(TrackNumber, Channel, Utility::ToInt32(double(Time) + double(Duration)),
-                     std::string(), SortOrder);
+                     std::string_view(), SortOrder);
     off->Note = Note;
     off->Velocity = 0;
-    gSortOrder.push_back(off->MakeSortOrder());
-    gEvents.push_back(off);
     if (ChunkMTrk* chunk = OwnChunk()) chunk->Events.push_back(off);
 }
 
 void EventPoly::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, "POLY");
-    AppendSeparator(out);
-    AppendPad3(out, Note);
-    AppendSeparator(out);
-    AppendPad3(out, Pressure);
+    ChannelLine(times.time, Channel, "POLY").Field(Note, 3).Field(Pressure, 3).AppendTo(out);
 }
 
 void EventPoly::ReadSLG(std::vector<std::string>& fields) {
@@ -176,22 +222,24 @@ void EventPoly::ReadSLG(std::vector<std::string>& fields) {
 }
 
 std::string EventCont::WriteSLGComment() const {
-    if (Parametor::pNoComment || ControlNo < 0 ||
-        static_cast<size_t>(ControlNo) >= ControlFunction.size())
-        return {};
-    std::string comment = gSeparator + ";" + ControlFunction[ControlNo];
-    if (ControlNo == 100) comment.append(RPNSuffix(Data));
+    std::string comment;
+    AppendComment(comment);
     return comment;
 }
 
+void EventCont::AppendComment(std::string& out) const {
+    if (Parametor::pNoComment || ControlNo < 0 ||
+        static_cast<size_t>(ControlNo) >= ControlFunction.size())
+        return;
+    out.append(gSeparator);
+    out.push_back(';');
+    out.append(ControlFunction[ControlNo]);
+    if (ControlNo == 100) out.append(RPNSuffix(Data));
+}
+
 void EventCont::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, "CONT");
-    AppendSeparator(out);
-    AppendPad3(out, ControlNo);
-    AppendSeparator(out);
-    AppendPad3(out, Data);
-    out.append(WriteSLGComment());
+    ChannelLine(times.time, Channel, "CONT").Field(ControlNo, 3).Field(Data, 3).AppendTo(out);
+    AppendComment(out);
 }
 
 void EventCont::ReadSLG(std::vector<std::string>& fields) {
@@ -210,11 +258,12 @@ std::string EventProg::WriteSLGComment() const {
 }
 
 void EventProg::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, "PROG");
-    AppendSeparator(out);
-    AppendPad3(out, ProgNo);
-    out.append(WriteSLGComment());
+    ChannelLine(times.time, Channel, "PROG").Field(ProgNo, 3).AppendTo(out);
+    if (Parametor::pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
+        return;
+    out.append(gSeparator);
+    out.push_back(';');
+    out.append(InstrumentName[ProgNo]);
 }
 
 void EventProg::ReadSLG(std::vector<std::string>& fields) {
@@ -226,10 +275,7 @@ void EventProg::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMono::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, "MONO");
-    AppendSeparator(out);
-    AppendPad3(out, Pressure);
+    ChannelLine(times.time, Channel, "MONO").Field(Pressure, 3).AppendTo(out);
 }
 
 void EventMono::ReadSLG(std::vector<std::string>& fields) {
@@ -241,11 +287,8 @@ void EventMono::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventPitch::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendTimeField(out, times.time);
-    AppendChannelKeyword(out, Channel, "~");
-    AppendSeparator(out);
-    int bend = (LSB & 127) + (MSB & 127) * 128 - 8192;
-    AppendFormatted(out, Utility::IntText(bend), ' ', 5);
+    const int bend = (LSB & 127) + (MSB & 127) * 128 - 8192;
+    ChannelLine(times.time, Channel, "~").Field(bend, 5).AppendTo(out);
 }
 
 void EventPitch::ReadSLG(std::vector<std::string>& fields) {
@@ -273,7 +316,7 @@ void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
         return;
     }
     AppendTimeField(out, times.time);
-    out.append(KeyWord);
+    out.append(KeyWord());
     AppendSeparator(out);
     out.push_back('"');
     out.append(Data);
@@ -290,7 +333,7 @@ void EventText::AppendTextComment(std::string& out) const {
 std::string EventText::MakeBrowserString() const {
     if (!NeedsRawLine()) return MakeSLGString();
     std::string out;
-    AppendSysExText(out, TimeString, "@META " + Utility::IntText(Type2), Data, true);
+    AppendSysExText(out, TimeString(), "@META " + Utility::IntText(Type2), Data, true);
     AppendTextComment(out);
     return out;
 }

@@ -39,12 +39,12 @@ int32_t ChannelFromText(std::string_view text) {
 }
 
 EventPtr ChannelEventFor(const std::string& keyword) {
-    if (keyword == "POLY") return std::make_shared<EventPoly>();
-    if (keyword == "CONT") return std::make_shared<EventCont>();
-    if (keyword == "PROG") return std::make_shared<EventProg>();
-    if (keyword == "MONO") return std::make_shared<EventMono>();
-    if (keyword == "~" || keyword == "PITCH") return std::make_shared<EventPitch>();
-    return std::make_shared<EventNoteOn>();
+    if (keyword == "POLY") return NewEvent<EventPoly>();
+    if (keyword == "CONT") return NewEvent<EventCont>();
+    if (keyword == "PROG") return NewEvent<EventProg>();
+    if (keyword == "MONO") return NewEvent<EventMono>();
+    if (keyword == "~" || keyword == "PITCH") return NewEvent<EventPitch>();
+    return NewEvent<EventNoteOn>();
 }
 
 // The meta class named by a keyword that stands alone in its field; none for other keywords.
@@ -58,7 +58,7 @@ EventPtr NamedMetaEvent(std::string_view keyword) {
                  {"@MIDI_PORT", 0x21}, {"@TEMPO", 0x51},      {"@SMPTE", 0x54},
                  {"@BEAT", 0x58},      {"@KEY", 0x59}};
     for (const auto& m : kMeta)
-        if (EqualsKeyword(keyword, m.keyword)) return MakeMetaEvent(m.type);
+        if (EqualsKeyword(keyword, m.keyword)) return MakeMetaEvent(gArena, m.type);
     return nullptr;
 }
 
@@ -68,7 +68,6 @@ void KeepInSong(EventType& event) {
     if (event.Time >= 0) return;
     Message::DialogCautionShow("時間が曲の先頭より前です。曲の先頭として変換します。");
     event.Time = 0;
-    event.MakeTimeString();
 }
 
 void UnknownKeyword() {
@@ -94,6 +93,10 @@ bool Converter::ReadSLG(ByteReader& stream) {
     gMThd = std::make_shared<ChunkMThd>();
     if (!gMThd->ReadSLG(stream)) return false;
 
+    // Every section read (an XF section replaced by a later one included): the song's list is
+    // made of them once the document is read.
+    std::vector<TrackPtr> chunks;
+
     while (!stream.AtEnd()) {
         MyReadWrite::ReadData(stream, fields);
         if (!fields.empty()) {
@@ -111,6 +114,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
                     track->TrackNumber = static_cast<int32_t>(gMTrk.size());
                     gMTrk.push_back(track);
                 }
+                chunks.push_back(track);
                 if (!track->ReadSLG(stream)) return false;
                 Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
             } else {
@@ -122,6 +126,9 @@ bool Converter::ReadSLG(ByteReader& stream) {
         Platform::Yield();
     }
     gMThd->NumOfTracks = static_cast<int32_t>(gMTrk.size());
+    // A section's list holds its events in the order of the lines, each note's note-off after
+    // its note-on: the song's list is sorted from them.
+    gEvents.MergeLater(std::move(chunks), false);
     return true;
 }
 
@@ -164,16 +171,14 @@ bool ChunkMThd::ReadSLG(ByteReader& stream) {
 
 // ---------------------------------------------------------------- track section
 
-void ChunkMTrk::ReadSLGEndOfTrack(const EventPtr& event, const std::string& timeString,
-                                  int32_t serial) {
+void ChunkMTrk::ReadSLGEndOfTrack(EventPtr event, std::string_view timeString, int32_t serial) {
     event->SetProperty(TrackNumber, Channel, timeString, serial);
     KeepInSong(*event);
     Events.push_back(event);
-    gSortOrder.push_back(event->MakeSortOrder());
-    gEvents.push_back(event);
 }
 
 bool ChunkMTrk::ReadSLG(ByteReader& stream) {
+    ReadWithoutMap = TrackNumber != 0 && gBeatMap.empty();
     MusicalTime::StartTrack(TrackNumber);
     Message::gReadPosition.track = TrackNumber;
     int32_t current = -1;  // channel of channel-event lines that name none
@@ -184,7 +189,7 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
     std::vector<std::string> fields;
 
     // The time text of the last event line, for an end of track without its own.
-    auto lastTime = [&]() -> std::string { return last ? last->TimeString : kFirstTime; };
+    auto lastTime = [&]() -> std::string { return last ? last->TimeString() : kFirstTime; };
     // A name given in hexadecimal lines is complete only after its continuation lines.
     auto finish = [&]() {
         if (name) SeqName = static_cast<const EventMeta*>(name)->Data;
@@ -192,7 +197,8 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
 
     while (!stream.AtEnd()) {
         if (gProgressCanceled) return false;
-        gProgress = static_cast<int64_t>(stream.Position());
+        // Relaxed: the progress display needs no ordering, and a full fence per event costs.
+        gProgress.store(static_cast<int64_t>(stream.Position()), std::memory_order_relaxed);
         const size_t lineStart = stream.Position();
         MyReadWrite::ReadData(stream, fields);
         Platform::Yield();
@@ -213,7 +219,7 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
             continue;
         }
         if (EqualsKeyword(fields[0], "@END")) {
-            ReadSLGEndOfTrack(std::make_shared<EventMetaEnd>(), lastTime(), serial);
+            ReadSLGEndOfTrack(NewEvent<EventMetaEnd>(), lastTime(), serial);
             finish();
             return true;
         }
@@ -249,10 +255,10 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
             channel = Channel;
             const std::string_view word = FirstWord(key);
             if (StartsWithKeyword(key, "@F0")) {
-                event = std::make_shared<EventF0>();
+                event = NewEvent<EventF0>();
                 takesBytes = true;
             } else if (StartsWithKeyword(key, "@F7")) {
-                event = std::make_shared<EventF7>();
+                event = NewEvent<EventF7>();
                 takesBytes = true;
             } else if (EqualsKeyword(key, "@CH")) {
                 if (fields.size() >= 3)
@@ -261,13 +267,13 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
                     Message::DialogCautionShow("チャンネル設定が無効です。");
                 continue;
             } else if (EqualsKeyword(key, "@END")) {
-                ReadSLGEndOfTrack(std::make_shared<EventMetaEnd>(), fields[0], serial);
+                ReadSLGEndOfTrack(NewEvent<EventMetaEnd>(), fields[0], serial);
                 finish();
                 return true;
             } else if (EventPtr named = NamedMetaEvent(key)) {
                 event = std::move(named);
             } else if (EqualsKeyword(word, "@SEQ_SPEC")) {
-                event = std::make_shared<EventMetaSeqSpec>();
+                event = NewEvent<EventMetaSeqSpec>();
                 takesBytes = true;
             } else if (EqualsKeyword(word, "@META")) {
                 std::string_view rest =
@@ -280,9 +286,9 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
                 }
                 // Texts that cannot stand between double quotes come as "@META 1" to "@META 7".
                 if (type >= 0x01 && type <= 0x07)
-                    event = MakeMetaEvent(type);
+                    event = MakeMetaEvent(gArena, type);
                 else
-                    event = std::make_shared<EventMetaUnknown>(type);
+                    event = NewEvent<EventMetaUnknown>(type);
                 takesBytes = true;
             } else {
                 UnknownKeyword();
@@ -294,22 +300,17 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
         KeepInSong(*event);
         // Stored before its values are read, so that the note-off a note line makes follows its
         // note-on: the two share a key when the note is of length 0.
-        const size_t index = gEvents.size();
-        gEvents.push_back(event);
-        gSortOrder.emplace_back();
         Events.push_back(event);
         event->ReadSLG(fields);
-        gSortOrder[index] = event->MakeSortOrder();
-        if (!name && !SeqName.empty() && event->Type1 == 0xFF && event->Type2 == 0x03)
-            name = event.get();
-        last = event.get();
+        if (!name && !SeqName.empty() && event->Type1 == 0xFF && event->Type2 == 0x03) name = event;
+        last = event;
         lastTakesBytes = takesBytes;
         ++serial;
     }
 
     Message::DialogCautionShow("トラックの終止に達せずにファイルの最後まで読み込みました。",
                                "ファイルが不完全な場合があります。");
-    ReadSLGEndOfTrack(std::make_shared<EventMetaEnd>(), lastTime(), serial);
+    ReadSLGEndOfTrack(NewEvent<EventMetaEnd>(), lastTime(), serial);
     finish();
     return true;
 }

@@ -29,19 +29,27 @@ SlgTimeContext::SlgTimeContext() : current_(MusicalTime::DefaultFrame()), fallba
 
 void SlgTimeContext::BeginSection(bool first) {
     building_ = first;
+    cached_ = false;
     if (first) {
         map_.clear();
         current_ = fallback_;
+        cursor_.reset();
+    } else {
+        cursor_ = std::make_unique<MusicalTime::CompleteMapCursor>(map_, fallback_);
     }
 }
 
-void SlgTimeContext::Times(const EventType& e, std::string& time, std::string& duration) {
-    time.clear();
-    duration.clear();
+LineTimes SlgTimeContext::Times(const EventType& e) {
     BeatFrame frame;
-    if (building_) {
+    char* end;
+    const bool entersMap = building_ && IsTimeSignature(e);
+    if (cached_ && e.Time == cachedTick_ && !entersMap) {
+        // Events of one tick (a chord, a controller set-up) share their time text.
+        frame = cachedFrame_;
+        end = time_ + cachedLength_;
+    } else if (building_) {
         frame = current_;
-        MusicalTime::AppendTickText(time, frame, e.Time);
+        end = MusicalTime::PutTickText(time_, frame, e.Time);
         if (IsTimeSignature(e)) {
             // Reading this line adds an entry to the map, as the reader's SetBeat does.
             const auto& beat = static_cast<const EventMeta&>(e);
@@ -61,14 +69,23 @@ void SlgTimeContext::Times(const EventType& e, std::string& time, std::string& d
             current_ = entry;
         }
     } else {
-        frame = MusicalTime::AppendCompleteMapText(time, map_, fallback_, e.Time);
+        end = cursor_->Put(time_, e.Time, frame);
     }
+    cachedTick_ = e.Time;
+    cachedFrame_ = frame;
+    cachedLength_ = static_cast<size_t>(end - time_);
+    // A time signature read while the map is built numbers what follows it differently.
+    cached_ = !entersMap;
+    LineTimes times{std::string_view(time_, static_cast<size_t>(end - time_)), {}};
     if (e.Type1 == 0x90) {
         const auto& note = static_cast<const EventNoteOn&>(e);
         // A note that never met its note-off keeps its empty length.
-        if (!note.DurationString.empty())
-            MusicalTime::AppendDurationText(duration, note.Duration, frame.BeatReso);
+        if (note.HasDuration) {
+            char* d = MusicalTime::PutDurationText(duration_, note.Duration, frame.BeatReso);
+            times.duration = std::string_view(duration_, static_cast<size_t>(d - duration_));
+        }
     }
+    return times;
 }
 
 void ChunkMThd::WriteSLG(std::string& out) const {
@@ -97,7 +114,11 @@ void ChunkMThd::WriteSLG(std::string& out) const {
     Line(out, "@END");
 }
 
-void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context) {
+// The size of the pieces a document is handed on in.
+constexpr size_t kPiece = 1 << 20;
+
+void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+                        const std::function<void()>& spill) {
     Line(out, kRule);
     out.push_back('@');
     out.append(track.Type);
@@ -112,12 +133,14 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
         out.append(SlgText::CommentText(track.SeqName));
     }
     out.push_back('\n');
-    std::string time, duration;
-    for (const EventPtr& e : track.Events) {
-        context.Times(*e, time, duration);
+    for (const EventPtr e : track.Events) {
+        const LineTimes times = context.Times(*e);
         size_t before = out.size();
-        e->AppendSLG(out, {time, duration});
-        if (out.size() != before) out.push_back('\n');
+        e->AppendSLG(out, times);
+        if (out.size() != before) {
+            out.push_back('\n');
+            if (out.size() >= kPiece && spill) spill();
+        }
         Platform::Yield();
     }
 }
@@ -129,18 +152,18 @@ namespace {
 template <class Flush>
 void BuildDocument(const Converter& conv, Flush flush) {
     std::string out;
-    out.reserve(1 << 20);
+    out.reserve(kPiece + 4096);
+    const std::function<void()> spill = [&] {
+        flush(out);
+        out.clear();
+    };
     if (conv.MThd) conv.MThd->WriteSLG(out);
     SlgTimeContext context;
     bool first = true;
     auto section = [&](const ChunkMTrk& track) {
         context.BeginSection(first);
         first = false;
-        AppendTrackSection(out, track, context);
-        if (out.size() >= (1 << 20)) {
-            flush(out);
-            out.clear();
-        }
+        AppendTrackSection(out, track, context, spill);
         Platform::Yield();
     };
     for (const TrackPtr& track : conv.MTrk)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/Events.h"
+#include "model/MusicalTime.h"
 
 // Time texts for the place a line is read back from. The reader numbers the first track
 // section through the map it is building from that section's own time signatures, and every
@@ -15,15 +17,25 @@ class SlgTimeContext {
 public:
     SlgTimeContext();
     void BeginSection(bool first);
-    // The time text of event e and, for a note, its duration text.
-    void Times(const EventType& e, std::string& time, std::string& duration);
+    // The time text of event e and, for a note, its length (empty when it has none), valid until
+    // the next call.
+    LineTimes Times(const EventType& e);
 
 private:
     bool building_ = true;
     std::vector<BeatFrame> map_;
     BeatFrame current_;
     BeatFrame fallback_;
+    std::unique_ptr<MusicalTime::CompleteMapCursor> cursor_;
+    bool cached_ = false;  // time_ holds the text of cachedTick_
+    int32_t cachedTick_ = 0;
+    size_t cachedLength_ = 0;
+    BeatFrame cachedFrame_;
+    char time_[64];
+    char duration_[64];
 };
 
-// Appends a track section; events are numbered through context.
-void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context);
+// Appends a track section; events are numbered through context. spill, when given, is called
+// whenever out has grown past a piece worth writing, so that a long track is never held whole.
+void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+                        const std::function<void()>& spill = {});

@@ -74,13 +74,13 @@ void EventType::AppendSysExText(std::string& out, std::string_view time, std::st
 
 std::string EventType::MakeSLGStringSysEx(int32_t /*length*/, const std::string& data) const {
     std::string out;
-    AppendSysExText(out, TimeString, KeyWord, data, false);
+    AppendSysExText(out, TimeString(), KeyWord(), data, false);
     return out;
 }
 
 std::string EventType::MakeBrowserStringSysEx(int32_t /*length*/, const std::string& data) const {
     std::string out;
-    AppendSysExText(out, TimeString, KeyWord, data, true);
+    AppendSysExText(out, TimeString(), KeyWord(), data, true);
     return out;
 }
 
@@ -131,7 +131,7 @@ std::string EventType::ReadSLG2(const std::vector<std::string>& fields,
 }
 
 void EventMetaSeqSpec::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord, Data, false);
+    AppendSysExText(out, times.time, KeyWord(), Data, false);
 }
 std::string EventMetaSeqSpec::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);
@@ -143,7 +143,7 @@ void EventMetaSeqSpec::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMetaUnknown::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord, Data, false);
+    AppendSysExText(out, times.time, KeyWord(), Data, false);
 }
 std::string EventMetaUnknown::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);
@@ -154,7 +154,7 @@ void EventMetaUnknown::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventSysEx::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord, Data, false);
+    AppendSysExText(out, times.time, KeyWord(), Data, false);
 }
 std::string EventSysEx::MakeBrowserString() const {
     return MakeBrowserStringSysEx(Length, Data);

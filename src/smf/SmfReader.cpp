@@ -12,61 +12,61 @@
 
 using namespace MyGlobal;
 
-EventPtr MakeMetaEvent(uint8_t type) {
+EventPtr MakeMetaEvent(Arena& arena, uint8_t type) {
     switch (type) {
         case 0x00:
-            return std::make_shared<EventMetaSeqNo>();
+            return EventType::New<EventMetaSeqNo>(arena);
         case 0x01:
-            return std::make_shared<EventMetaText>();
+            return EventType::New<EventMetaText>(arena);
         case 0x02:
-            return std::make_shared<EventMetaCopyright>();
+            return EventType::New<EventMetaCopyright>(arena);
         case 0x03:
-            return std::make_shared<EventMetaSeqName>();
+            return EventType::New<EventMetaSeqName>(arena);
         case 0x04:
-            return std::make_shared<EventMetaInstrument>();
+            return EventType::New<EventMetaInstrument>(arena);
         case 0x05:
-            return std::make_shared<EventMetaLyric>();
+            return EventType::New<EventMetaLyric>(arena);
         case 0x06:
-            return std::make_shared<EventMetaMarker>();
+            return EventType::New<EventMetaMarker>(arena);
         case 0x07:
-            return std::make_shared<EventMetaCue>();
+            return EventType::New<EventMetaCue>(arena);
         case 0x20:
-            return std::make_shared<EventMetaChPrefix>();
+            return EventType::New<EventMetaChPrefix>(arena);
         case 0x21:
-            return std::make_shared<EventMetaMidiPort>();
+            return EventType::New<EventMetaMidiPort>(arena);
         case 0x2F:
-            return std::make_shared<EventMetaEnd>();
+            return EventType::New<EventMetaEnd>(arena);
         case 0x51:
-            return std::make_shared<EventMetaTempo>();
+            return EventType::New<EventMetaTempo>(arena);
         case 0x54:
-            return std::make_shared<EventMetaSMPTE>();
+            return EventType::New<EventMetaSMPTE>(arena);
         case 0x58:
-            return std::make_shared<EventMetaBeat>();
+            return EventType::New<EventMetaBeat>(arena);
         case 0x59:
-            return std::make_shared<EventMetaKey>();
+            return EventType::New<EventMetaKey>(arena);
         case 0x7F:
-            return std::make_shared<EventMetaSeqSpec>();
+            return EventType::New<EventMetaSeqSpec>(arena);
         default:
-            return std::make_shared<EventMetaUnknown>(type);
+            return EventType::New<EventMetaUnknown>(arena, type);
     }
 }
 
-EventPtr MakeChannelEvent(uint8_t status) {
+EventPtr MakeChannelEvent(Arena& arena, uint8_t status) {
     switch (status & 0xF0) {
         case 0x80:
-            return std::make_shared<EventNoteOff>();
+            return EventType::New<EventNoteOff>(arena);
         case 0x90:
-            return std::make_shared<EventNoteOn>();
+            return EventType::New<EventNoteOn>(arena);
         case 0xA0:
-            return std::make_shared<EventPoly>();
+            return EventType::New<EventPoly>(arena);
         case 0xB0:
-            return std::make_shared<EventCont>();
+            return EventType::New<EventCont>(arena);
         case 0xC0:
-            return std::make_shared<EventProg>();
+            return EventType::New<EventProg>(arena);
         case 0xD0:
-            return std::make_shared<EventMono>();
+            return EventType::New<EventMono>(arena);
         default:
-            return std::make_shared<EventPitch>();
+            return EventType::New<EventPitch>(arena);
     }
 }
 
@@ -100,6 +100,7 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     const int64_t length = stream.ReadInt32();
     const int64_t bodyStart = static_cast<int64_t>(stream.Position());
 
+    ReadWithoutMap = TrackNumber != 0 && gBeatMap.empty();
     MusicalTime::StartTrack(TrackNumber);
     Message::gReadPosition.track = TrackNumber;
     // An event takes at least two bytes: reserving from the stated length spares the lists
@@ -117,7 +118,8 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     uint8_t running = 0;
     for (;;) {
         if (gProgressCanceled) return false;
-        gProgress = static_cast<int64_t>(stream.Position());
+        // Relaxed: the progress display needs no ordering, and a full fence per event costs.
+        gProgress.store(static_cast<int64_t>(stream.Position()), std::memory_order_relaxed);
         if (stream.AtEnd()) {
             // Nothing left where an event must start: say so rather than report its zeros.
             Message::gReadPosition.Event(time, gProgress);
@@ -155,13 +157,13 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
         if (status >= 0xF0) {
             channel = Channel;
             if (status == 0xF0) {
-                event = std::make_shared<EventF0>();
+                event = NewEvent<EventF0>();
             } else if (status == 0xF7) {
-                event = std::make_shared<EventF7>();
+                event = NewEvent<EventF7>();
             } else if (status == 0xFF) {
                 uint8_t type = stream.ReadUInt8();
                 if (type == 0x2F) break;
-                event = MakeMetaEvent(type);
+                event = MakeMetaEvent(gArena, type);
             } else {
                 Message::DialogStopShow(
                     "不明なステータスコードが見つかりました。処理を中止します。");
@@ -170,14 +172,12 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
         } else {
             channel = status & 0x0F;
             Channel = -1;  // a channel prefix holds only until the next channel message
-            event = MakeChannelEvent(status);
+            event = MakeChannelEvent(gArena, status);
         }
 
         event->SetProperty(TrackNumber, channel, now, serial);
         event->ReadSMF(stream);
-        gSortOrder.push_back(event->MakeSortOrder());
-        gEvents.push_back(event);
-        Events.push_back(std::move(event));
+        Events.push_back(event);
         ++serial;
 
         Platform::Yield();
@@ -188,12 +188,10 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
         running = status < 0xF0 ? status : 0;
     }
 
-    auto end = std::make_shared<EventMetaEnd>();
+    auto* end = NewEvent<EventMetaEnd>();
     end->SetProperty(TrackNumber, Channel, static_cast<int32_t>(time), serial);
     end->ReadSMF(stream);
     Events.push_back(end);
-    gSortOrder.push_back(end->MakeSortOrder());
-    gEvents.push_back(end);
 
     if (static_cast<int64_t>(stream.Position()) != bodyStart + length) {
         Message::DialogCautionShow("ヘッダーに記録されたデータ長と実際のデータ長が異なります。",
@@ -207,8 +205,9 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
 }
 
 bool Converter::ReadSMF(ByteReader& stream) {
-    gEvents.reserve(gEvents.size() + stream.Length() / 3);
-    gSortOrder.reserve(gSortOrder.size() + stream.Length() / 3);
+    // Every chunk read, in file order (an XF chunk replaced by a later one included): the song's
+    // list is their merge, made once the file is read.
+    std::vector<TrackPtr> chunks;
     gReserveLeft = stream.Length() / 2;
     gMThd = std::make_shared<ChunkMThd>();
     gMThd->ReadSMF(stream);
@@ -234,6 +233,7 @@ bool Converter::ReadSMF(ByteReader& stream) {
                 track->TrackNumber = static_cast<int32_t>(gMTrk.size());
                 gMTrk.push_back(track);
             }
+            chunks.push_back(track);
             if (!track->ReadSMF(stream)) return false;
         } else {
             Message::DialogCautionShow("不明なチャンクが見つかりました。",
@@ -244,6 +244,9 @@ bool Converter::ReadSMF(ByteReader& stream) {
             stream.Skip(length);
         }
         Platform::Yield();
-        if (stream.AtEnd()) return true;
+        if (stream.AtEnd()) {
+            gEvents.MergeLater(std::move(chunks));
+            return true;
+        }
     }
 }

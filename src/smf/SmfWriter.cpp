@@ -31,16 +31,35 @@ void ChunkMTrk::WriteSMF(ByteWriter& stream) const {
     stream.PatchUInt32(start - 4, static_cast<uint32_t>(stream.Position() - start));
 }
 
-std::string Converter::SMFBytes() const {
+namespace {
+
+// Builds the file chunk by chunk and hands each piece on once it has grown, so a long song's
+// bytes are never held whole (each chunk's length is patched while it is still in the piece).
+template <class Flush>
+void BuildSMF(const Converter& conv, Flush flush) {
     ByteWriter out;
-    if (MThd) MThd->WriteSMF(out);
-    for (const TrackPtr& track : MTrk) {
-        track->WriteSMF(out);
+    if (conv.MThd) conv.MThd->WriteSMF(out);
+    auto chunk = [&](const ChunkMTrk& track) {
+        track.WriteSMF(out);
+        if (out.Position() >= (1 << 20)) {
+            flush(out.Bytes());
+            out.Clear();
+        }
         Platform::Yield();
-    }
-    if (gXFIH) gXFIH->WriteSMF(out);
-    if (gXFKM) gXFKM->WriteSMF(out);
-    return std::move(out.Buffer());
+    };
+    for (const TrackPtr& track : conv.MTrk)
+        chunk(*track);
+    if (gXFIH) chunk(*gXFIH);
+    if (gXFKM) chunk(*gXFKM);
+    flush(out.Bytes());
+}
+
+}  // namespace
+
+std::string Converter::SMFBytes() const {
+    std::string bytes;
+    BuildSMF(*this, [&bytes](const std::string& piece) { bytes.append(piece); });
+    return bytes;
 }
 
 bool Converter::WriteSMF(const std::string& outputPath) {
@@ -57,7 +76,7 @@ bool Converter::WriteSMF(const std::string& outputPath) {
         Message::DialogStopShow(kCannotWrite, kWhy);
         return false;
     }
-    file.Write(SMFBytes());
+    BuildSMF(*this, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
         Message::DialogStopShow(kCannotWrite, kWhy);
         return false;

@@ -1,5 +1,7 @@
 // Output track lists built from the working copies: merge into one track, rebuild by channel,
 // keep the song's tracks, and the end-of-track normalisation the first two rely on.
+#include <algorithm>
+
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
@@ -15,48 +17,55 @@ bool IsMidiPort(const EventType& e) {
     return e.Type1 == 0xFF && e.Type2 == 0x21;
 }
 
-EventPtr MakeEnd(int32_t track, int32_t time, const std::string& timeString) {
-    auto end = std::make_shared<EventMetaEnd>();
+EventPtr MakeEnd(Converter& conv, int32_t track, int32_t time, const std::string& timeString) {
+    auto* end = conv.NewWorkEvent<EventMetaEnd>();
     end->SetProperty(track, -1, time, timeString, 0);
     return end;
 }
 
 // The end of the new tracks: the song's latest end of track, or the last event when one lies
 // beyond it (an end before an event would give a negative delta time).
-void LatestEnd(const std::vector<EventPtr>& events, int32_t& time, std::string& timeString) {
+void LatestEnd(const EventList& events, int32_t& time, std::string& timeString) {
     time = gEndOfTrack;
-    timeString = gEndOfTrackString;
-    for (const EventPtr& e : events) {
-        if (e->TrackNumber >= 0 && e->Time > time) {
-            time = e->Time;
-            timeString = e->TimeString;
-        }
-    }
+    const EventType* last = nullptr;
+    for (const EventPtr e : events)
+        if (e->TrackNumber >= 0 && e->Time > time) last = e, time = e->Time;
+    timeString = last ? last->TimeString() : gEndOfTrackString;
+}
+
+// True when a track's list is in song order and ends with an end of track.
+bool IsInSongOrderWithItsEnd(const ChunkMTrk& track) {
+    const EventList& events = track.Events;
+    if (events.empty() || !IsEndOfTrack(*events.back())) return false;
+    for (size_t i = 1; i < events.size(); ++i)
+        if (KeyLess(events[i], events[i - 1])) return false;
+    return true;
 }
 
 }  // namespace
 
 void Converter::EraseEndOfTrack() {
     size_t kept = 0;
-    for (size_t i = 0; i < Events.size(); ++i) {
-        const EventType& e = *Events[i];
+    const EventType* latest = nullptr;
+    const EventList& events = Working();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const EventType& e = *events[i];
         if (e.TrackNumber >= 0 && e.Type2 == 0x2F && e.Type1 == 0xFF) {
             if (e.Time >= gEndOfTrack) {
                 gEndOfTrack = e.Time;
-                gEndOfTrackString = e.TimeString;
+                latest = &e;
             }
-        } else {
-            // Compacting in place keeps both lists parallel without quadratic erasing.
-            if (kept != i) {
-                Events[kept] = std::move(Events[i]);
-                SortOrder[kept] = SortOrder[i];
-            }
-            ++kept;
+        } else if (!fromSong_) {
+            // Compacting in place keeps the list without quadratic erasing.
+            Events[kept++] = Events[i];
         }
         Platform::Yield();
     }
-    Events.resize(kept);
-    SortOrder.resize(kept);
+    if (latest) gEndOfTrackString = latest->TimeString();
+    if (fromSong_)
+        endsErased_ = true;  // the song's list stays; the steps after this pass the ends over
+    else
+        Events.resize(kept);
 }
 
 void Converter::ChangeTo0() {
@@ -64,22 +73,24 @@ void Converter::ChangeTo0() {
     auto track = std::make_shared<ChunkMTrk>();
     track->TrackNumber = 0;
     MTrk.push_back(track);
-    track->Events.reserve(Events.size() + 1);
-    for (const EventPtr& e : Events) {
-        if (e->TrackNumber >= 0 && !IsMidiPort(*e)) track->Events.push_back(e);
+    const EventList& events = Working();
+    track->Events.reserve(events.size() + 1);
+    for (const EventPtr e : events) {
+        if (e->TrackNumber >= 0 && !IsMidiPort(*e) && !Erased(*e)) track->Events.push_back(e);
     }
     int32_t endTime;
     std::string endText;
-    LatestEnd(Events, endTime, endText);
-    track->Events.push_back(MakeEnd(0, endTime, endText));
+    LatestEnd(events, endTime, endText);
+    track->Events.push_back(MakeEnd(*this, 0, endTime, endText));
 }
 
 void Converter::ChangeTo1() {
     std::vector<TrackPtr> layout(18);
     for (auto& t : layout)
         t = std::make_shared<ChunkMTrk>();
-    for (const EventPtr& e : Events) {
-        if (e->TrackNumber < 0 || IsMidiPort(*e)) continue;
+    const EventList& events = Working();
+    for (const EventPtr e : events) {
+        if (e->TrackNumber < 0 || IsMidiPort(*e) || Erased(*e)) continue;
         size_t index;
         if (e->Type1 == 0xF0 || e->Type1 == 0xF7) {
             index = 1;
@@ -96,11 +107,11 @@ void Converter::ChangeTo1() {
     }
     int32_t endTime;
     std::string endText;
-    LatestEnd(Events, endTime, endText);
+    LatestEnd(events, endTime, endText);
     for (TrackPtr& t : layout) {
         if (t->Events.empty()) continue;
         t->TrackNumber = static_cast<int32_t>(MTrk.size());
-        t->Events.push_back(MakeEnd(t->TrackNumber, endTime, endText));
+        t->Events.push_back(MakeEnd(*this, t->TrackNumber, endTime, endText));
         MTrk.push_back(t);
     }
     MThd = std::make_shared<ChunkMThd>(6, 1, static_cast<uint16_t>(MTrk.size()),
@@ -114,22 +125,37 @@ void Converter::KeepTrack() {
     MThd->NumOfTracks = gMThd->NumOfTracks;
     MThd->SMPTE = gMThd->SMPTE;
 
-    // One pass over the working list distributes the events to their tracks.
+    // A song track whose own list already is what this step makes of it (in song order, ending
+    // with its end of track) is handed out as it is, when nothing else of the write changes it;
+    // the other tracks get their events in one pass over the working list.
     const size_t count = gMTrk.size();
+    const bool share = shareTracks_ && fromSong_ && !endsErased_;
+    std::vector<bool> shared(count, false);
     for (size_t i = 0; i < count; ++i) {
+        shared[i] = share && IsInSongOrderWithItsEnd(*gMTrk[i]);
+        if (shared[i]) {
+            MTrk.push_back(gMTrk[i]);
+            continue;
+        }
         auto track = std::make_shared<ChunkMTrk>();
         track->TrackNumber = static_cast<int32_t>(i);
         track->SeqName = gMTrk[i]->SeqName;
         MTrk.push_back(track);
     }
     std::vector<ptrdiff_t> endAt(count, -1);
-    for (const EventPtr& e : Events) {
-        if (e->TrackNumber < 0 || static_cast<size_t>(e->TrackNumber) >= count) continue;
-        ChunkMTrk& track = *MTrk[e->TrackNumber];
-        if (IsEndOfTrack(*e)) endAt[e->TrackNumber] = static_cast<ptrdiff_t>(track.Events.size());
-        track.Events.push_back(e);
+    const bool allShared = std::all_of(shared.begin(), shared.end(), [](bool b) { return b; });
+    if (!allShared) {
+        for (const EventPtr e : Working()) {
+            if (e->TrackNumber < 0 || static_cast<size_t>(e->TrackNumber) >= count) continue;
+            if (shared[e->TrackNumber]) continue;
+            ChunkMTrk& track = *MTrk[e->TrackNumber];
+            if (IsEndOfTrack(*e))
+                endAt[e->TrackNumber] = static_cast<ptrdiff_t>(track.Events.size());
+            track.Events.push_back(e);
+        }
     }
     for (size_t i = 0; i < count; ++i) {
+        if (shared[i]) continue;
         ChunkMTrk& track = *MTrk[i];
         ptrdiff_t end = endAt[i];
         if (end >= 0 && end != static_cast<ptrdiff_t>(track.Events.size()) - 1) {
@@ -141,9 +167,9 @@ void Converter::KeepTrack() {
             std::string timeString = "001|1|000";
             if (!track.Events.empty()) {
                 time = track.Events.back()->Time;
-                timeString = track.Events.back()->TimeString;
+                timeString = track.Events.back()->TimeString();
             }
-            track.Events.push_back(MakeEnd(static_cast<int32_t>(i), time, timeString));
+            track.Events.push_back(MakeEnd(*this, static_cast<int32_t>(i), time, timeString));
         }
     }
 }

@@ -59,6 +59,19 @@ std::string GetNoteName(uint8_t note) {
     return name;
 }
 
+std::string_view NoteName(uint8_t note) {
+    thread_local int32_t madeFor = 0;
+    thread_local bool made = false;
+    thread_local std::string names[256];
+    if (!made || madeFor != pCenterC) {
+        for (int n = 0; n < 256; ++n)
+            names[n] = GetNoteName(static_cast<uint8_t>(n));
+        madeFor = pCenterC;
+        made = true;
+    }
+    return names[note];
+}
+
 uint8_t GetNoteNumber(std::string_view name) {
     // Letter and accidental share one byte, so a flat on C wraps to 255.
     uint8_t key = name.empty() ? 0 : LetterValue(name[0]);

@@ -11,6 +11,9 @@ namespace MusicNote {
 extern int32_t pCenterC;
 
 std::string GetNoteName(uint8_t note);
+// The same without building a string: the name stays valid until pCenterC changes (names are
+// made once per centre-C value and thread).
+std::string_view NoteName(uint8_t note);
 uint8_t GetNoteNumber(std::string_view name);
 
 }  // namespace MusicNote

@@ -3,7 +3,6 @@
 // (XFAppendLyric for format 1, XFAppend0Lyric for format 0). They work on the working copies
 // only; the song's own events and chunks are never changed.
 #include "model/Converter.h"
-#include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
 #include "xf/MakerYamaha.h"
@@ -28,46 +27,44 @@ std::string KindName(size_t kind) {
 
 // The text event a style message becomes: a marker for a rehearsal mark, a text event for every
 // other kind, at the message's time.
-EventPtr MakeStyleText(const EventType& message, int32_t kind, const std::string& text,
-                       int32_t track) {
+EventPtr MakeStyleText(Converter& conv, const EventType& message, int32_t kind,
+                       const std::string& text, int32_t track) {
     EventPtr event;
     if (kind == kRehearsalKind)
-        event = std::make_shared<EventMetaMarker>();
+        event = conv.NewWorkEvent<EventMetaMarker>();
     else
-        event = std::make_shared<EventMetaText>();
+        event = conv.NewWorkEvent<EventMetaText>();
     event->XFSetText(text);
-    event->SetProperty(track, -1, message.Time, message.TimeString, 0);
+    // The time text of every line written is made from the tick time.
+    event->SetProperty(track, -1, message.Time, std::string_view(), 0);
     return event;
 }
 
-EventPtr MakeLyric(const EventType& lyric, const std::string& text, int32_t track) {
-    auto event = std::make_shared<EventMetaLyric>();
+EventPtr MakeLyric(Converter& conv, const EventType& lyric, const std::string& text,
+                   int32_t track) {
+    auto* event = conv.NewWorkEvent<EventMetaLyric>();
     event->XFSetText(text);
-    event->SetProperty(track, -1, lyric.Time, lyric.TimeString, 0);
+    event->SetProperty(track, -1, lyric.Time, std::string_view(), 0);
     return event;
 }
 
-// The first event of an extra track: its name at tick 0, numbered through the song's map like
-// every other line ("001|1|000" when the first time signature is at tick 0).
-EventPtr MakeTrackName(const std::string& name) {
-    auto event = std::make_shared<EventMetaSeqName>(name);
-    std::string start;
-    MusicalTime::AppendCompleteMapText(start, MusicalTime::SongFrames(),
-                                       MusicalTime::DefaultFrame(), 0);
-    event->SetProperty(-2, -1, 0, start, 0);
+// The first event of an extra track: its name at tick 0.
+EventPtr MakeTrackName(Converter& conv, const std::string& name) {
+    auto* event = conv.NewWorkEvent<EventMetaSeqName>(name);
+    event->SetProperty(-2, -1, 0, std::string_view(), 0);
     return event;
 }
 
 // The last event of an extra track: at the time of the event before it.
-EventPtr MakeTrackEnd(const EventType& last) {
-    auto event = std::make_shared<EventMetaEnd>();
-    event->SetProperty(-2, -1, last.Time, last.TimeString, 0);
+EventPtr MakeTrackEnd(Converter& conv, const EventType& last) {
+    auto* event = conv.NewWorkEvent<EventMetaEnd>();
+    event->SetProperty(-2, -1, last.Time, std::string_view(), 0);
     return event;
 }
 
 // Position of target in events, searched from `from` to the end and then from the start; the
 // size of events when it is not there.
-size_t FindFrom(const std::vector<EventPtr>& events, const EventPtr& target, size_t from) {
+size_t FindFrom(const EventList& events, const EventPtr target, size_t from) {
     for (size_t i = from; i < events.size(); ++i)
         if (events[i] == target) return i;
     for (size_t i = 0; i < from && i < events.size(); ++i)
@@ -85,12 +82,12 @@ void Converter::XFAppendSM() {
         byKind[k] = std::make_shared<ChunkMTrk>(KindName(k));
     int32_t kind = 0;
     std::string text;
-    for (const EventPtr& e : Events) {
+    for (const EventPtr e : Working()) {
         if (!IsSequencerSpecific(*e)) continue;
         kind = 0;
         text.clear();
         if (e->XFExportSM(kind, text) && kind >= 0 && static_cast<size_t>(kind) < kKinds) {
-            byKind[kind]->Events.push_back(MakeStyleText(*e, kind, text, -2));
+            byKind[kind]->Events.push_back(MakeStyleText(*this, *e, kind, text, -2));
             ++StyleMessagesConverted;
         }
         Platform::Yield();
@@ -98,17 +95,18 @@ void Converter::XFAppendSM() {
     for (size_t k = 0; k < kKinds; ++k) {
         ChunkMTrk& track = *byKind[k];
         if (track.Events.empty()) continue;
-        track.Events.insert(track.Events.begin(), MakeTrackName(KindName(k)));
-        track.Events.push_back(MakeTrackEnd(*track.Events.back()));
+        track.Events.insert(track.Events.begin(), MakeTrackName(*this, KindName(k)));
+        track.Events.push_back(MakeTrackEnd(*this, *track.Events.back()));
         XFrk.push_back(byKind[k]);
     }
 }
 
 void Converter::XFReplaceSM() {
     if (MTrk.empty()) return;
+    Materialize();
     // Only the first output track is examined; the XF chunks are no part of it and keep their
     // style messages.
-    std::vector<EventPtr>& track = MTrk.front()->Events;
+    EventList& track = MTrk.front()->Events;
     // The track holds events of Events in the order of Events (the transformations fill it in
     // list order), so each search goes on from the place the previous one found: all searches
     // together make one pass over Events, however many style messages there are.
@@ -120,14 +118,14 @@ void Converter::XFReplaceSM() {
         kind = 0;
         text.clear();
         if (e->XFExportSM(kind, text)) {
-            EventPtr replacement = MakeStyleText(*e, kind, text, 0);
+            EventPtr replacement = MakeStyleText(*this, *e, kind, text, 0);
             const size_t at = FindFrom(Events, e, from);
             if (at < Events.size()) {
                 // SortOrder keeps the key of the message, which has the same time.
                 Events[at] = replacement;
                 from = at + 1;
             }
-            e = std::move(replacement);
+            e = replacement;
             ++StyleMessagesConverted;
         }
         Platform::Yield();
@@ -137,29 +135,31 @@ void Converter::XFReplaceSM() {
 void Converter::XFAppendLyric() {
     if (!gXFKM) return;
     auto track = std::make_shared<ChunkMTrk>(KindName(kLyricKind));
-    track->Events.push_back(MakeTrackName(KindName(kLyricKind)));
+    track->Events.push_back(MakeTrackName(*this, KindName(kLyricKind)));
     std::string text;
-    for (const EventPtr& e : gXFKM->Events) {
+    for (const EventPtr e : gXFKM->Events) {
         if (e->XFExportLyric(text)) {
-            track->Events.push_back(MakeLyric(*e, text, -2));
+            track->Events.push_back(MakeLyric(*this, *e, text, -2));
             ++LyricsExtracted;
         }
         Platform::Yield();
     }
     // The track stays when no lyric was usable: its name and its end at tick 0.
-    track->Events.push_back(MakeTrackEnd(*track->Events.back()));
+    track->Events.push_back(MakeTrackEnd(*this, *track->Events.back()));
     XFrk.push_back(track);
 }
 
 void Converter::XFAppend0Lyric() {
     if (!gXFKM) return;
+    Materialize();
     std::string text;
-    for (const EventPtr& e : gXFKM->Events) {
+    for (const EventPtr e : gXFKM->Events) {
         if (e->XFExportLyric(text)) {
             // The key is the time field alone, so that after the (stable) sort each lyric stands
             // before every other event of its tick, and lyrics of one tick in the chunk's order.
-            SortOrder.push_back(SortKey::TimeOnly(e->Time));
-            Events.push_back(MakeLyric(*e, text, 0));
+            EventPtr lyric = MakeLyric(*this, *e, text, 0);
+            lyric->TimeOnlyKey = true;
+            Events.push_back(lyric);
             ++LyricsExtracted;
         }
         Platform::Yield();
