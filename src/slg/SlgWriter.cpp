@@ -134,6 +134,12 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
     }
     out.push_back('\n');
     for (const EventPtr e : track.Events) {
+        // A note-off has no line of its own (its note-on carries the length): no time text.
+        if (e->Type1 == 0x80 ||
+            (e->Type1 == 0x90 && static_cast<const EventNote*>(e)->Velocity == 0)) {
+            Platform::Yield();
+            continue;
+        }
         const LineTimes times = context.Times(*e);
         size_t before = out.size();
         e->AppendSLG(out, times);
