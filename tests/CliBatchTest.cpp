@@ -147,6 +147,22 @@ TEST_F(CliTest, ReaderMessagesSayWhere) {
     }
 }
 
+// SLG is written while the song is read: a read that stops later leaves the output as it was
+// and no temporary file beside it.
+TEST_F(CliTest, ReadThatStopsLeavesTheOutputAsItWas) {
+    using test::Track;
+    std::string song =
+        test::Smf(1, 480, {Track().End(), Track().On(0, 0, 60).Off(480, 0, 60).End()});
+    song.resize(song.size() - 3);
+    Spit(dir_ / "cut.mid", song);
+    Spit(dir_ / "out.slg", "before");
+    CliRun run = Cli(Temp("cut.mid") + " -o " + Temp("out.slg"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("中止: " + Temp("cut.mid") + ": "), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(dir_ / "out.slg"), "before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST_F(CliTest, QuietPrintsOnlyStops) {
     Spit(dir_ / "chunk.mid", Slurp(examples_ / "song.mid") + "ABCD" + std::string("\0\0\0\1x", 5));
     Spit(dir_ / "junk.mid", "junk");
@@ -207,7 +223,13 @@ std::string LargeSong() {
 
 TEST_F(CliTest, ProgressBarOnATerminalForALargeFile) {
     Spit(dir_ / "big.mid", LargeSong());
-    CliRun run = CliOnTerminal({"-t", "slg", Temp("big.mid"), "-o", Temp("big.slg")});
+    // SLG of the song's own tracks is written while it is read: one bar says it all.
+    CliRun streamed = CliOnTerminal({"-t", "slg", Temp("big.mid"), "-o", Temp("big.slg")});
+    EXPECT_EQ(streamed.status, 0);
+    EXPECT_NE(streamed.out.find("SMFファイルを読込中 ["), std::string::npos) << streamed.out;
+    EXPECT_EQ(streamed.out.substr(streamed.out.size() - 4), "\r\x1b[K");
+    // A chosen format is written after the read, with a bar of its own.
+    CliRun run = CliOnTerminal({"-t", "slg", "-f", "0", Temp("big.mid"), "-o", Temp("big.slg")});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("SMFファイルを読込中 ["), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("書出中 ["), std::string::npos) << run.out;

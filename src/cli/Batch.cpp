@@ -18,6 +18,7 @@
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
+#include "slg/SlgWriter.h"
 
 namespace {
 
@@ -144,8 +145,21 @@ Outcome Convert(const Job& job, const CliOptions& o, CliSink& sink) {
         return Stopped("書き出し先 " + job.target + " は既にあります。",
                        "上書きするには --force を指定してください。");
     Converter converter;
+    // SLG that keeps every track as it is is written while the SMF is read, a track at a time.
+    std::unique_ptr<SlgStreamWriter> stream;
+    if (job.type == OutputType::SLG && job.target != "-" && o.format < 0 && !o.byChannel &&
+        !o.xfText && !o.lyrics) {
+        stream = std::make_unique<SlgStreamWriter>(job.target);
+        converter.StreamTracks = stream.get();
+    }
     if (!ReadInput(converter, job.input, sink)) return Stopped();  // the reader told why
-    return WriteSong(converter, job, o, sink);
+    if (!converter.Streamed()) return WriteSong(converter, job, o, sink);
+    Outcome outcome;
+    sink.StartWriting(OutputName(job.target));
+    outcome.written = stream->Finish();
+    outcome.stopped = !outcome.written || sink.Stopped();
+    outcome.cautioned = sink.Cautioned();
+    return outcome;
 }
 
 // A later input of the run that would write over the output of an earlier one.

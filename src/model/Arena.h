@@ -55,8 +55,19 @@ public:
         return object;
     }
 
-    // Frees everything; the first block is kept for the next song.
+    // Frees everything.
     void Reset();
+
+    // A point to come back to: what is allocated after it can be let go while what came
+    // before stays. The blocks are kept, so the next objects reuse memory already touched.
+    struct Mark {
+        size_t block = 0;
+        char* next = nullptr;
+        size_t used = 0;
+        size_t owners = 0;
+    };
+    Mark Top() const { return {current_, next_, used_, owners_.size()}; }
+    void RewindTo(const Mark& mark);
     size_t BytesInUse() const { return used_; }
 
 private:
@@ -82,6 +93,7 @@ private:
     };
     std::vector<Block> blocks_;
     std::vector<Owner> owners_;
+    size_t current_ = 0;  // the block next_ points into
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t used_ = 0;

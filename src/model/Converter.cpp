@@ -193,6 +193,7 @@ bool Converter::ReadFrom(std::shared_ptr<ByteReader> input) {
     // The working copies describe the song just cleared; drop them so its events go too.
     ClearWorkingCopies();
     gB = std::move(input);
+    streamed_ = false;
     gProgress = 0;
     gProgressCanceled = false;
     Message::CurrentSink().ProgressShow("Kadenzo:読込中", 0, 0, "");

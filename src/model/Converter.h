@@ -35,6 +35,19 @@ struct OutputNote {
     std::string explanation;
 };
 
+// Takes the tracks of an SMF one by one as they are read, for a conversion that needs no more of
+// the song than one track at a time.
+class TrackStream {
+public:
+    virtual ~TrackStream() = default;
+    // Called once the header is read, the reader just past it (where it must be left); true
+    // when the tracks are to be taken one by one.
+    virtual bool Begin(ByteReader& stream) = 0;
+    // An MTrk chunk just read; its events are let go when this returns. Other chunks (XF) are
+    // kept in the song as usual.
+    virtual void Track(const ChunkMTrk& track) = 0;
+};
+
 class Converter {
 public:
     Converter() = default;
@@ -66,6 +79,10 @@ public:
     bool ReadSLG(ByteReader& stream);
     // The size in bytes of the last file read (its bytes are let go once read).
     int64_t InputLength() const { return inputLength_; }
+    // When set, an SMF read offers its tracks to it; when it takes them, the song keeps none of
+    // their events (Streamed() tells).
+    TrackStream* StreamTracks = nullptr;
+    bool Streamed() const { return streamed_; }
 
     // Runs the write pipeline and writes the result to outputPath ("-": standard output).
     // False when nothing was written (no song, or a stop message was shown).
@@ -109,6 +126,7 @@ public:
 
 private:
     int64_t inputLength_ = 0;
+    bool streamed_ = false;
     void SortWorkingCopies();
     void ClearWorkingCopies();
     // The working list as the steps read it: the song's own list until a step changes it, so

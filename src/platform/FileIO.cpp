@@ -181,7 +181,7 @@ int CreateTemporary(const std::string& dir, std::string& path) {
         path = dir + "/.kadenzo-";
         for (int i = 0; i < 8; ++i)
             path += kLetters[random() % (sizeof kLetters - 1)];
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -316,6 +316,62 @@ void OutputFile::Write(std::string_view bytes) {
     }
     buffer_.append(bytes);
     if (!inPlace_ && buffer_.size() >= (1 << 16)) Flush();
+}
+
+namespace {
+
+bool PreadAll(int fd, char* p, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+        at += got;
+    }
+    return true;
+}
+
+bool PwriteAll(int fd, const char* p, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, p, n, at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+        at += put;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OutputFile::ReplaceStart(size_t length, std::string_view start) {
+    if (!Staged() || failed_) return false;
+    Flush();
+    if (failed_) return false;
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size < static_cast<off_t>(length)) return Fail(size < 0 ? errno : EINVAL);
+    const off_t from = static_cast<off_t>(length);
+    const off_t to = static_cast<off_t>(start.size());
+    const off_t rest = size - from;
+    if (from != to) {
+        // The rest is moved a piece at a time, from its far end when it moves towards it.
+        std::string piece(std::min<off_t>(rest, off_t(1) << 20), '\0');
+        const off_t step = static_cast<off_t>(piece.size());
+        for (off_t done = 0; done < rest;) {
+            const off_t n = std::min(step, rest - done);
+            const off_t at = to > from ? rest - done - n : done;
+            if (!PreadAll(fd_, piece.data(), static_cast<size_t>(n), from + at) ||
+                !PwriteAll(fd_, piece.data(), static_cast<size_t>(n), to + at))
+                return Fail(errno != 0 ? errno : EIO);
+            done += n;
+        }
+        if (to < from && ::ftruncate(fd_, to + rest) != 0) return Fail(errno);
+    }
+    if (!PwriteAll(fd_, start.data(), start.size(), 0)) return Fail(errno != 0 ? errno : EIO);
+    if (::lseek(fd_, 0, SEEK_END) < 0) return Fail(errno);
+    return true;
 }
 
 bool OutputFile::CommitInPlace() {

@@ -59,6 +59,11 @@ public:
     // Drops what was written; the chosen name is left as it was.
     void Abandon();
     bool Failed() const { return failed_; }
+    // True when what is written goes to a temporary file that only Commit() puts in place.
+    bool Staged() const { return fd_ >= 0 && !toStdout_ && !direct_ && !inPlace_; }
+    // Replaces the first `length` bytes written so far with `start`, moving what follows (a
+    // staged file only); false when that failed (the file is then failed too).
+    bool ReplaceStart(size_t length, std::string_view start);
 
 private:
     void Flush();

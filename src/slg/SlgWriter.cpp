@@ -14,6 +14,9 @@ namespace {
 
 const char kRule[] = ";======================================";
 
+// The size of the pieces a document is handed on in.
+constexpr size_t kPiece = 1 << 20;
+
 void Line(std::string& out, std::string_view text) {
     out.append(text);
     out.push_back('\n');
@@ -114,9 +117,6 @@ void ChunkMThd::WriteSLG(std::string& out) const {
     Line(out, "@END");
 }
 
-// The size of the pieces a document is handed on in.
-constexpr size_t kPiece = 1 << 20;
-
 void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
                         const std::function<void()>& spill) {
     Line(out, kRule);
@@ -188,9 +188,90 @@ std::string Converter::SLGText() const {
     return text;
 }
 
+namespace {
+
+const char kCannotWrite[] = "ファイルが書き込めません。";
+const char kWhy[] = "他のプログラムで開いていることが考えられます。";
+
+// The number of MTrk chunks found by going from chunk to chunk by their stated lengths, from the
+// start of the first chunk; a track whose events end elsewhere makes it a guess.
+int32_t TrackChunks(std::string_view bytes, size_t at) {
+    int32_t count = 0;
+    while (bytes.size() - at >= 8) {
+        const std::string_view id = bytes.substr(at, 4);
+        uint32_t length = 0;
+        for (size_t i = 4; i < 8; ++i)
+            length = (length << 8) | static_cast<uint8_t>(bytes[at + i]);
+        at += 8;
+        if (id == "MTrk") ++count;
+        if (length > bytes.size() - at) break;
+        at += length;
+    }
+    return count;
+}
+
+}  // namespace
+
+SlgStreamWriter::SlgStreamWriter(std::string outputPath) : path_(std::move(outputPath)) {}
+
+std::string SlgStreamWriter::HeaderText(int32_t tracks) const {
+    ChunkMThd header;
+    header.Length = gMThd->Length;
+    header.Format = gMThd->Format;
+    header.NumOfTracks = tracks;
+    header.SMPTE = gMThd->SMPTE;
+    std::string text;
+    header.WriteSLG(text);
+    return text;
+}
+
+bool SlgStreamWriter::Begin(ByteReader& stream) {
+    // A longer header is cautioned about when written, after everything the read has to say.
+    if (!gMThd || gMThd->Length > 6 || path_ == "-") return false;
+    if (!file_.Open(path_)) return false;  // told when the song is written as a whole
+    if (!file_.Staged()) {
+        file_.Abandon();
+        return false;
+    }
+    header_ = HeaderText(TrackChunks(stream.Bytes(), stream.Position()));
+    out_.reserve(kPiece + 4096);
+    out_ = header_;
+    context_ = std::make_unique<SlgTimeContext>();
+    return true;
+}
+
+void SlgStreamWriter::Spill() {
+    file_.Write(out_);
+    out_.clear();
+}
+
+void SlgStreamWriter::Track(const ChunkMTrk& track) {
+    context_->BeginSection(first_);
+    first_ = false;
+    AppendTrackSection(out_, track, *context_, [this] { Spill(); });
+    Platform::Yield();
+}
+
+bool SlgStreamWriter::Finish() {
+    for (const TrackPtr& chunk : {gXFIH, gXFKM}) {
+        if (chunk) Track(*chunk);
+    }
+    Spill();
+    // A track whose events ended before or after its stated length leads elsewhere than the
+    // chunks promised: the header then says what was read.
+    const std::string header = HeaderText(static_cast<int32_t>(gMTrk.size()));
+    const bool written =
+        (header == header_ || file_.ReplaceStart(header_.size(), header)) && file_.Commit();
+    if (!written) {
+        file_.Abandon();
+        Message::DialogStopShow(kCannotWrite, kWhy);
+        return false;
+    }
+    if (!Parametor::pCreator.empty()) Platform::SetMacFileCodes(path_, "TEXT", Parametor::pCreator);
+    return true;
+}
+
 bool Converter::WriteSLG(const std::string& outputPath) {
-    static const char* kCannotWrite = "ファイルが書き込めません。";
-    static const char* kWhy = "他のプログラムで開いていることが考えられます。";
     OutputFile file;
     if (!file.Open(outputPath)) {
         Message::DialogStopShow(kCannotWrite, kWhy);

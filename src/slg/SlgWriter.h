@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "model/Converter.h"
 #include "model/Events.h"
 #include "model/MusicalTime.h"
+#include "platform/FileIO.h"
 
 // Time texts for the place a line is read back from. The reader numbers the first track
 // section through the map it is building from that section's own time signatures, and every
@@ -39,3 +41,29 @@ private:
 // whenever out has grown past a piece worth writing, so that a long track is never held whole.
 void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
                         const std::function<void()>& spill = {});
+
+// Writes an SMF as SLG while it is read, one track at a time, so that a long song is never held
+// whole: for a write that keeps every track as it is. The document is the one the song would
+// give when read whole and written with its own tracks.
+class SlgStreamWriter : public TrackStream {
+public:
+    explicit SlgStreamWriter(std::string outputPath);
+    // Takes the tracks when the output is a new or regular file that can be written to the side
+    // (so that a read that stops leaves it as it was) and the header needs no caution.
+    bool Begin(ByteReader& stream) override;
+    void Track(const ChunkMTrk& track) override;
+    // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
+    // the stop message shown, when it could not be written. A writer not finished drops its file.
+    bool Finish();
+
+private:
+    std::string HeaderText(int32_t tracks) const;
+    void Spill();
+
+    std::string path_;
+    OutputFile file_;
+    std::string out_;
+    std::unique_ptr<SlgTimeContext> context_;
+    bool first_ = true;
+    std::string header_;  // as written, with the number of tracks the chunks promised
+};

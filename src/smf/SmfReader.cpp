@@ -216,6 +216,9 @@ bool Converter::ReadSMF(ByteReader& stream) {
         Message::DialogStopShow(kEndOfFile);
         return false;
     }
+    streamed_ = StreamTracks != nullptr && StreamTracks->Begin(stream);
+    // Streamed, each MTrk chunk's events and list are used again for the next one.
+    EventList spare;
     for (;;) {
         Message::gReadPosition.Event(-1, static_cast<int64_t>(stream.Position()));
         Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
@@ -234,7 +237,21 @@ bool Converter::ReadSMF(ByteReader& stream) {
                 gMTrk.push_back(track);
             }
             chunks.push_back(track);
+            const bool pass = streamed_ && id == "MTrk";
+            const Arena::Mark mark = gArena.Top();
+            if (pass) track->Events = std::move(spare);
             if (!track->ReadSMF(stream)) return false;
+            if (pass) {
+                StreamTracks->Track(*track);
+                spare = std::move(track->Events);
+                spare.clear();
+                track->Events = EventList();
+                // The first track's time signatures go with its events; later tracks read
+                // without them, as they do without any.
+                gBeatMap.clear();
+                gBeat = nullptr;
+                gArena.RewindTo(mark);
+            }
         } else {
             Message::DialogCautionShow("不明なチャンクが見つかりました。",
                                        "このチャンクをスキップします。");
@@ -245,6 +262,8 @@ bool Converter::ReadSMF(ByteReader& stream) {
         }
         Platform::Yield();
         if (stream.AtEnd()) {
+            if (streamed_)
+                std::erase_if(chunks, [](const TrackPtr& c) { return c->Type == "MTrk"; });
             gEvents.MergeLater(std::move(chunks));
             return true;
         }
