@@ -238,6 +238,8 @@ TEST_F(SlgLineTest, MetaLines) {
         {"6/8", Meta<EventMetaBeat>(H("06 03 0C 08")), "001|1|000\t@BEAT\t6/8"},
         {"3/4", Meta<EventMetaBeat>(H("03 02 18 08")), "001|1|000\t@BEAT\t3/4"},
         {"4/1", Meta<EventMetaBeat>(H("04 00 60 08")), "001|1|000\t@BEAT\t4/1"},
+        {"denominator 2^63", Meta<EventMetaBeat>(H("04 3F 00 08")),
+         "001|1|000\t@BEAT\t4/9223372036854775808"},
         {"denominator 2^64", Meta<EventMetaBeat>(H("04 40 00 08")),
          "001|1|000\t@BEAT\t4/18446744073709551616"},
         {"eight sharps", Meta<EventMetaKey>(H("08 00")), "001|1|000\t@KEY\t"},

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "model/Digits.h"
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
 
@@ -28,6 +29,9 @@ void Resolutions(uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso
 
 // Decimal digits of value at p, at least `digits` of them (zero padded after the minus sign).
 static char* PutPadded(char* p, int64_t value, int digits) {
+    if (value >= 0 && value < 1000 && digits <= 3)
+        return Digits::Put(p, Digits::kZeros, static_cast<uint32_t>(value),
+                           static_cast<size_t>(digits));
     uint64_t v = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
     if (value < 0) *p++ = '-';
     char buf[24];

@@ -307,7 +307,7 @@ void OutputFile::Flush() {
 
 void OutputFile::Write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
-    if (bytes.size() >= (1 << 16) && !inPlace_) {
+    if ((bytes.size() >= (1 << 16) || (buffer_.empty() && bytes.size() >= 4096)) && !inPlace_) {
         // A large piece goes out as it is, without a copy through the buffer (an in-place
         // write holds everything until it commits).
         Flush();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/Digits.h"
 #include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
@@ -59,11 +60,16 @@ private:
             long_.append(text);
             return;
         }
-        if (!text.empty()) std::memcpy(p_, text.data(), text.size());
-        p_ += text.size();
+        p_ = Digits::Copy(p_, text.data(), text.size());
     }
     // Right-aligned with blanks in width characters, never cut.
     void Right(int64_t value, int width) {
+        if (value >= 0 && value < 1000 && width <= 3 && long_.empty() &&
+            buf_ + sizeof buf_ - p_ >= 3) {
+            p_ = Digits::Put(p_, Digits::kBlanks, static_cast<uint32_t>(value),
+                             static_cast<size_t>(width));
+            return;
+        }
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, value);
         const ptrdiff_t n = r.ptr - digits;
@@ -86,9 +92,15 @@ int32_t Field(const std::vector<std::string>& fields, size_t i) {
     return i < fields.size() ? Utility::ReadInt(fields[i]) : 0;
 }
 
-// The decimal text of 2 to the power n, exact for every byte value. The table is made once (and
-// safely, whichever thread comes first), as a song may hold a great many time signatures.
-const std::string& PowerOfTwo(uint8_t n) {
+// The decimal text of 2 to the power n, exact for every byte value. Powers beyond 64 bits come
+// from a table made once (and safely, whichever thread comes first), when first needed.
+void AppendPowerOfTwo(std::string& out, uint8_t n) {
+    if (n < 64) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, uint64_t(1) << n);
+        out.append(digits, r.ptr);
+        return;
+    }
     static const std::array<std::string, 256> texts = [] {
         std::array<std::string, 256> t;
         std::string digits = "1";  // least significant digit first
@@ -104,7 +116,7 @@ const std::string& PowerOfTwo(uint8_t n) {
         }
         return t;
     }();
-    return texts[n];
+    out.append(texts[n]);
 }
 
 const char* const kSharpMajor[] = {"C Major", "G Major", "D Major",  "A Major",
@@ -470,7 +482,7 @@ void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
     AppendSeparator(out);
     AppendInt(out, Byte(1));
     out.push_back('/');
-    out.append(PowerOfTwo(Byte(2)));
+    AppendPowerOfTwo(out, Byte(2));
 }
 
 void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
