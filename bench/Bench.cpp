@@ -315,16 +315,26 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     // A small song converted by one process per file, as scripts and make rules do.
     const std::string small = MakeSong(200, 4, false);
     WriteFile(dir / "small.mid", small);
-    const int processes = 40;
-    double ours = 0, theirs = 0;
+    // Each process is timed on its own, ours and the reference's in turn, and the median of each
+    // is compared: a process that the machine's other work held up does not count.
+    const int processes = 101;
+    std::vector<double> ours, theirs;
     for (int i = 0; i < processes; ++i) {
-        ours += RunOnce({cli, at("small.mid"), "-o", at("small.slg")}).seconds;
-        if (reference) theirs += RunOnce({"midicsv", at("small.mid"), at("small.csv")}).seconds;
+        ours.push_back(RunOnce({cli, at("small.mid"), "-o", at("small.slg")}).seconds);
+        if (reference)
+            theirs.push_back(RunOnce({"midicsv", at("small.mid"), at("small.csv")}).seconds);
     }
-    std::printf("\nsmall song (%zu bytes) by one process per file, %d files: %.2f ms a file",
-                small.size(), processes, ours / processes * 1000);
-    if (reference)
-        std::printf(", midicsv %.2f ms, ratio %.2f", theirs / processes * 1000, ours / theirs);
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double ourMedian = median(ours);
+    std::printf("\nsmall song (%zu bytes) by one process per file, median of %d processes: %.2f ms",
+                small.size(), processes, ourMedian * 1000);
+    if (reference) {
+        const double theirMedian = median(theirs);
+        std::printf(", midicsv %.2f ms, ratio %.2f", theirMedian * 1000, ourMedian / theirMedian);
+    }
     std::printf("\n");
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;

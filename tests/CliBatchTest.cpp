@@ -147,20 +147,24 @@ TEST_F(CliTest, ReaderMessagesSayWhere) {
     }
 }
 
-// SLG is written while the song is read: a read that stops later leaves the output as it was
-// and no temporary file beside it.
+// A song is written while it is read: a read that stops later leaves the output as it was and
+// no temporary file beside it.
 TEST_F(CliTest, ReadThatStopsLeavesTheOutputAsItWas) {
     using test::Track;
     std::string song =
         test::Smf(1, 480, {Track().End(), Track().On(0, 0, 60).Off(480, 0, 60).End()});
     song.resize(song.size() - 3);
     Spit(dir_ / "cut.mid", song);
-    Spit(dir_ / "out.slg", "before");
-    CliRun run = Cli(Temp("cut.mid") + " -o " + Temp("out.slg"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("中止: " + Temp("cut.mid") + ": "), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(dir_ / "out.slg"), "before");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    for (const char* output : {"out.slg", "out.mid"}) {
+        SCOPED_TRACE(output);
+        Spit(dir_ / output, "before");
+        CliRun run = Cli(Temp("cut.mid") + " -o " + Temp(output));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("中止: " + Temp("cut.mid") + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(Slurp(dir_ / output), "before");
+        fs::remove(dir_ / output);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(CliTest, QuietPrintsOnlyStops) {
@@ -228,8 +232,8 @@ TEST_F(CliTest, ProgressBarOnATerminalForALargeFile) {
     EXPECT_EQ(streamed.status, 0);
     EXPECT_NE(streamed.out.find("SMFファイルを読込中 ["), std::string::npos) << streamed.out;
     EXPECT_EQ(streamed.out.substr(streamed.out.size() - 4), "\r\x1b[K");
-    // A chosen format is written after the read, with a bar of its own.
-    CliRun run = CliOnTerminal({"-t", "slg", "-f", "0", Temp("big.mid"), "-o", Temp("big.slg")});
+    // Tracks rebuilt are written after the read, with a bar of their own.
+    CliRun run = CliOnTerminal({"-t", "slg", "-f", "1", Temp("big.mid"), "-o", Temp("big.slg")});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("SMFファイルを読込中 ["), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("書出中 ["), std::string::npos) << run.out;

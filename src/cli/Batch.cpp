@@ -19,6 +19,7 @@
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "slg/SlgWriter.h"
+#include "smf/SmfWriter.h"
 
 namespace {
 
@@ -145,18 +146,23 @@ Outcome Convert(const Job& job, const CliOptions& o, CliSink& sink) {
         return Stopped("書き出し先 " + job.target + " は既にあります。",
                        "上書きするには --force を指定してください。");
     Converter converter;
-    // SLG that keeps every track as it is is written while the SMF is read, a track at a time.
-    std::unique_ptr<SlgStreamWriter> stream;
-    if (job.type == OutputType::SLG && job.target != "-" && o.format < 0 && !o.byChannel &&
-        !o.xfText && !o.lyrics) {
-        stream = std::make_unique<SlgStreamWriter>(job.target);
-        converter.StreamTracks = stream.get();
+    // A song that keeps every track as it is is written while it is read, a track at a time.
+    std::unique_ptr<SlgStreamWriter> slg;
+    std::unique_ptr<SmfStreamWriter> smf;
+    if (job.target != "-") {
+        if (job.type == OutputType::SLG) {
+            slg = std::make_unique<SlgStreamWriter>(job.target, RequestFor(job, o));
+            converter.StreamTracks = slg.get();
+        } else {
+            smf = std::make_unique<SmfStreamWriter>(job.target, RequestFor(job, o));
+            converter.StreamTracks = smf.get();
+        }
     }
     if (!ReadInput(converter, job.input, sink)) return Stopped();  // the reader told why
     if (!converter.Streamed()) return WriteSong(converter, job, o, sink);
     Outcome outcome;
     sink.StartWriting(OutputName(job.target));
-    outcome.written = stream->Finish();
+    outcome.written = slg ? slg->Finish() : smf->Finish();
     outcome.stopped = !outcome.written || sink.Stopped();
     outcome.cautioned = sink.Cautioned();
     return outcome;

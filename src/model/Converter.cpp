@@ -404,6 +404,16 @@ bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::str
     return true;
 }
 
+bool KeepsItsTracks(const OutputRequest& request) {
+    WriteOptions options;
+    std::string why;
+    if (!ResolveOutput(request, options, why) || options.xfsm || options.lyric ||
+        options.reConstruct)
+        return false;
+    // Format 0 merges the tracks of any other song.
+    return options.format != 0 || gMThd->Format == 0;
+}
+
 std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options) const {
     std::vector<OutputNote> notes;
     if (options.format != 0 && options.format != 1) {

@@ -156,5 +156,9 @@ private:
 //     no XF conversion (their steps run for format 0 or 1 only).
 bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why);
 
+// True when the request writes the loaded song's own tracks as they are, with no step between:
+// what a writer that works while the song is read can give.
+bool KeepsItsTracks(const OutputRequest& request);
+
 // Sorts events by their sort keys, ascending; events of equal keys keep their order.
 void SortEventsByKey(EventList& events);

@@ -26,6 +26,20 @@ double ReadNumber(std::string_view text) {
     while (i < text.size() && text[i] == ' ')
         ++i;
     size_t start = i;
+    {
+        // A plain whole number (the common case) in one pass.
+        size_t d = i;
+        const bool negative = d < text.size() && text[d] == '-';
+        if (d < text.size() && (text[d] == '+' || text[d] == '-')) ++d;
+        const size_t first = d;
+        int64_t value = 0;
+        while (d < text.size() && d - first < 18 && text[d] >= '0' && text[d] <= '9')
+            value = value * 10 + (text[d++] - '0');
+        const bool ends =
+            d == text.size() || (text[d] != '.' && !(text[d] >= '0' && text[d] <= '9') &&
+                                 !((text[d] == 'e' || text[d] == 'E') && d + 1 < text.size()));
+        if (d > first && ends) return double(negative ? -value : value);
+    }
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')

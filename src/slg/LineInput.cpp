@@ -1,5 +1,11 @@
 #include "slg/LineInput.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
+
 #include "model/MyGlobal.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
@@ -10,16 +16,31 @@ namespace MyReadWrite {
 namespace {
 
 // The line from the stream's position and moves past its line end.
+// The first CR or LF in n bytes, or n. Lines are short: sixteen bytes are looked at in one step
+// rather than through a library search.
+size_t LineEnd(const char* p, size_t n) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    while (i < n && p[i] != '\n' && p[i] != '\r')
+        ++i;
+    return i;
+}
+
 std::string_view NextLine(ByteReader& stream) {
     const std::string_view bytes = stream.Bytes();
     const size_t start = stream.Position();
     if (start >= bytes.size()) return {};
     const char* base = bytes.data() + start;
     const size_t left = bytes.size() - start;
-    // Lines are short: one pass over their bytes costs less than library searches.
-    size_t end = 0;
-    while (end < left && base[end] != '\n' && base[end] != '\r')
-        ++end;
+    size_t end = LineEnd(base, left);
     size_t next = end;
     if (next < left) {
         // CR LF is one line end; a lone CR or LF is one too.
@@ -48,9 +69,12 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
     bool anyText = false;
     size_t start = 0;
     for (;;) {
-        size_t tab = start;
-        while (tab < line.size() && line[tab] != '\t')
-            ++tab;
+        const void* found = start < line.size()
+                                ? std::memchr(line.data() + start, '\t', line.size() - start)
+                                : nullptr;
+        const size_t tab = found
+                               ? static_cast<size_t>(static_cast<const char*>(found) - line.data())
+                               : line.size();
         std::string_view field = line.substr(start, tab - start);
         if (!field.empty() && field.front() == ';') break;
         field = Utility::TrimBlanks(field);

@@ -92,6 +92,10 @@ bool Converter::ReadSLG(ByteReader& stream) {
     }
     gMThd = std::make_shared<ChunkMThd>();
     if (!gMThd->ReadSLG(stream)) return false;
+    streamed_ = StreamTracks != nullptr && StreamTracks->Begin(stream);
+    // Streamed, each section's events and list after the first are used again for the next
+    // one; the first section's stay, as its time signatures number the later sections' lines.
+    EventList spare;
 
     // Every section read (an XF section replaced by a later one included): the song's list is
     // made of them once the document is read.
@@ -115,7 +119,19 @@ bool Converter::ReadSLG(ByteReader& stream) {
                     gMTrk.push_back(track);
                 }
                 chunks.push_back(track);
+                const bool pass = streamed_ && type == "MTrk";
+                const Arena::Mark mark = gArena.Top();
+                if (pass) track->Events = std::move(spare);
                 if (!track->ReadSLG(stream)) return false;
+                if (pass) {
+                    StreamTracks->Track(*track);
+                    if (track->TrackNumber != 0) {
+                        spare = std::move(track->Events);
+                        spare.clear();
+                        track->Events = EventList();
+                        gArena.RewindTo(mark);
+                    }
+                }
                 Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
             } else {
                 Message::DialogCautionShow(
@@ -128,6 +144,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
     gMThd->NumOfTracks = static_cast<int32_t>(gMTrk.size());
     // A section's list holds its events in the order of the lines, each note's note-off after
     // its note-on: the song's list is sorted from them.
+    if (streamed_) std::erase_if(chunks, [](const TrackPtr& c) { return c->Type == "MTrk"; });
     gEvents.MergeLater(std::move(chunks), false);
     return true;
 }

@@ -212,7 +212,8 @@ int32_t TrackChunks(std::string_view bytes, size_t at) {
 
 }  // namespace
 
-SlgStreamWriter::SlgStreamWriter(std::string outputPath) : path_(std::move(outputPath)) {}
+SlgStreamWriter::SlgStreamWriter(std::string outputPath, const OutputRequest& request)
+    : path_(std::move(outputPath)), request_(request) {}
 
 std::string SlgStreamWriter::HeaderText(int32_t tracks) const {
     ChunkMThd header;
@@ -227,7 +228,9 @@ std::string SlgStreamWriter::HeaderText(int32_t tracks) const {
 
 bool SlgStreamWriter::Begin(ByteReader& stream) {
     // A longer header is cautioned about when written, after everything the read has to say.
-    if (!gMThd || gMThd->Length > 6 || path_ == "-") return false;
+    if (!gMThd || !gMThd->IsSMFFile || gMThd->Length > 6 || path_ == "-" ||
+        !KeepsItsTracks(request_))
+        return false;
     if (!file_.Open(path_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
         file_.Abandon();

@@ -47,7 +47,7 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
 // give when read whole and written with its own tracks.
 class SlgStreamWriter : public TrackStream {
 public:
-    explicit SlgStreamWriter(std::string outputPath);
+    SlgStreamWriter(std::string outputPath, const OutputRequest& request);
     // Takes the tracks when the output is a new or regular file that can be written to the side
     // (so that a read that stops leaves it as it was) and the header needs no caution.
     bool Begin(ByteReader& stream) override;
@@ -61,6 +61,7 @@ private:
     void Spill();
 
     std::string path_;
+    OutputRequest request_;
     OutputFile file_;
     std::string out_;
     std::unique_ptr<SlgTimeContext> context_;

@@ -1,5 +1,7 @@
 // Writing the working header and tracks as a Standard MIDI File, followed by the song's XF
 // chunks unchanged.
+#include "smf/SmfWriter.h"
+
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/ByteStream.h"
@@ -62,15 +64,106 @@ std::string Converter::SMFBytes() const {
     return bytes;
 }
 
-bool Converter::WriteSMF(const std::string& outputPath) {
-    static const char* kCannotWrite = "ファイルに書き込むことができません。";
-    static const char* kWhy = "他のプログラムで開いていることが考えられます。";
-    if (MTrk.size() > 0xFFFF) {
-        // The header counts tracks in 16 bits: more would be written with a wrong count.
-        Message::DialogStopShow("トラックが多すぎます。処理を中止します。",
-                                "SMFに書き出せるのは65535トラックまでです。");
+namespace {
+
+const char kCannotWrite[] = "ファイルに書き込むことができません。";
+const char kWhy[] = "他のプログラムで開いていることが考えられます。";
+
+// The header counts tracks in 16 bits: more would be written with a wrong count.
+bool TooManyTracks(size_t tracks) {
+    if (tracks <= 0xFFFF) return false;
+    Message::DialogStopShow("トラックが多すぎます。処理を中止します。",
+                            "SMFに書き出せるのは65535トラックまでです。");
+    return true;
+}
+
+bool IsEndOfTrack(const EventType& e) {
+    return e.Type1 == 0xFF && e.Type2 == 0x2F;
+}
+
+}  // namespace
+
+SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& request)
+    : path_(std::move(outputPath)), request_(request) {
+    chunk_.Type = "MTrk";
+}
+
+bool SmfStreamWriter::Begin(ByteReader& /*stream*/) {
+    if (!gMThd || path_ == "-" || !KeepsItsTracks(request_)) return false;
+    if (!file_.Open(path_)) return false;  // told when the song is written as a whole
+    if (!file_.Staged()) {
+        file_.Abandon();
         return false;
     }
+    // The number of tracks is put in once they are all read.
+    ChunkMThd(6, static_cast<uint16_t>(gMThd->Format), 0, static_cast<uint16_t>(gMThd->SMPTE))
+        .WriteSMF(out_);
+    return true;
+}
+
+void SmfStreamWriter::Spill() {
+    if (out_.Position() < (1 << 20)) return;
+    file_.Write(out_.Bytes());
+    out_.Clear();
+}
+
+void SmfStreamWriter::WriteChunk(const ChunkMTrk& chunk) {
+    Message::ScopedSink scoped(said_);
+    chunk.WriteSMF(out_);
+    Spill();
+}
+
+void SmfStreamWriter::Track(const ChunkMTrk& track) {
+    // The track as the song's own tracks are written: its events in song order, and one end
+    // of track, last (made at its last event when it had none there).
+    EventList& events = chunk_.Events;
+    events.assign(track.Events.begin(), track.Events.end());
+    SortEventsByKey(events);
+    ptrdiff_t end = -1;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (IsEndOfTrack(*events[i])) end = static_cast<ptrdiff_t>(i);
+    if (end >= 0 && end != static_cast<ptrdiff_t>(events.size()) - 1) {
+        events.erase(events.begin() + end);
+        end = -1;
+    }
+    ends_.Reset();
+    if (end < 0) {
+        auto* made = EventType::New<EventMetaEnd>(ends_);
+        made->SetProperty(track.TrackNumber, -1, events.empty() ? 0 : events.back()->Time, 0);
+        events.push_back(made);
+    }
+    chunk_.TrackNumber = track.TrackNumber;
+    WriteChunk(chunk_);
+    events.clear();
+    ++tracks_;
+    Platform::Yield();
+}
+
+bool SmfStreamWriter::Finish() {
+    if (TooManyTracks(tracks_)) {
+        file_.Abandon();
+        return false;
+    }
+    for (const TrackPtr& chunk : {gXFIH, gXFKM})
+        if (chunk) WriteChunk(*chunk);
+    for (const auto& said : said_.entries)
+        Message::CurrentSink().Show(said.kind, said.message, said.explanation);
+    file_.Write(out_.Bytes());
+    out_.Clear();
+    ByteWriter header;
+    ChunkMThd(6, static_cast<uint16_t>(gMThd->Format), static_cast<uint16_t>(tracks_),
+              static_cast<uint16_t>(gMThd->SMPTE))
+        .WriteSMF(header);
+    if (!file_.ReplaceStart(header.Bytes().size(), header.Bytes()) || !file_.Commit()) {
+        file_.Abandon();
+        Message::DialogStopShow(kCannotWrite, kWhy);
+        return false;
+    }
+    return true;
+}
+
+bool Converter::WriteSMF(const std::string& outputPath) {
+    if (TooManyTracks(MTrk.size())) return false;
     OutputFile file;
     if (!file.Open(outputPath)) {
         Message::DialogStopShow(kCannotWrite, kWhy);

@@ -1,0 +1,221 @@
+// Songs written while they are read, a track at a time: the file and the messages of the song
+// read whole and written with its own tracks, and nothing left behind by a read that stops.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "TestSupport.h"
+#include "XFFixtures.h"
+#include "model/Converter.h"
+#include "model/MyGlobal.h"
+#include "slg/SlgWriter.h"
+#include "smf/SmfWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::Chunk;
+using test::Track;
+using Entries = std::vector<Message::RecordingSink::Entry>;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+    bool read = false;
+    bool streamed = false;
+    bool written = false;
+    std::string bytes;
+    Entries messages;
+    size_t readMessages = 0;  // the first messages, of the read
+};
+
+OutputRequest Request(WriteOptions::FileType type, int format = -1) {
+    OutputRequest request;
+    request.fileType = type;
+    request.format = format;
+    return request;
+}
+
+const OutputRequest kSlg = Request(WriteOptions::FileType::SLG);
+const OutputRequest kSmf = Request(WriteOptions::FileType::SMF);
+
+class StreamWriteTest : public test::SongTest {
+protected:
+    const std::string tag_ = std::to_string(::getpid());
+    const fs::path whole_ = fs::temp_directory_path() / ("kadenzo-whole-" + tag_);
+    const fs::path streamed_ = fs::temp_directory_path() / ("kadenzo-streamed-" + tag_);
+    void TearDown() override {
+        fs::remove(whole_);
+        fs::remove(streamed_);
+        SongTest::TearDown();
+    }
+
+    // Read whole, then written as the front ends write.
+    Outcome Whole(const std::string& bytes, const OutputRequest& request) {
+        Messages().clear();
+        fs::remove(whole_);
+        Outcome o;
+        o.read = ReadBytes(bytes);
+        o.readMessages = Messages().size();
+        WriteOptions options;
+        std::string why;
+        if (o.read && ResolveOutput(request, options, why)) {
+            o.written = converter_.Write(options, whole_.string());
+            o.bytes = Slurp(whole_);
+        }
+        o.messages = Messages();
+        return o;
+    }
+
+    Outcome Streamed(const std::string& bytes, const OutputRequest& request) {
+        Messages().clear();
+        fs::remove(streamed_);
+        Outcome o;
+        {
+            SlgStreamWriter slg(streamed_.string(), request);
+            SmfStreamWriter smf(streamed_.string(), request);
+            if (request.fileType == WriteOptions::FileType::SLG)
+                converter_.StreamTracks = &slg;
+            else
+                converter_.StreamTracks = &smf;
+            o.read = ReadBytes(bytes);
+            converter_.StreamTracks = nullptr;
+            o.streamed = converter_.Streamed();
+            if (o.read && o.streamed) {
+                o.written =
+                    request.fileType == WriteOptions::FileType::SLG ? slg.Finish() : smf.Finish();
+                o.bytes = Slurp(streamed_);
+            }
+        }
+        if (!o.written) {
+            EXPECT_FALSE(fs::exists(streamed_)) << "a stopped conversion left its output";
+        }
+        o.messages = Messages();
+        return o;
+    }
+
+    // The same file and messages both ways; returns whether the tracks were streamed.
+    bool ExpectSame(const std::string& bytes, const OutputRequest& request,
+                    const std::string& name) {
+        SCOPED_TRACE(name +
+                     (request.fileType == WriteOptions::FileType::SLG ? " to SLG" : " to SMF") +
+                     " format " + std::to_string(request.format));
+        const Outcome whole = Whole(bytes, request);
+        const Outcome streamed = Streamed(bytes, request);
+        EXPECT_EQ(streamed.read, whole.read);
+        if (streamed.streamed || !streamed.read) {
+            EXPECT_EQ(streamed.messages, whole.messages);
+            EXPECT_EQ(streamed.written, whole.written);
+            EXPECT_EQ(streamed.bytes, whole.bytes);
+        } else {
+            // Read alone (the song is written when a caller asks).
+            EXPECT_EQ(streamed.messages,
+                      Entries(whole.messages.begin(), whole.messages.begin() + whole.readMessages));
+        }
+        return streamed.streamed;
+    }
+};
+
+TEST_F(StreamWriteTest, EverySongGivesTheFileOfTheWholeSong) {
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (const auto& dir :
+         {fs::path(KADENZO_EXAMPLES), fs::path(KADENZO_FIXTURES) / "smf-bad",
+          fs::path(KADENZO_FIXTURES) / "fuzz-corpus", fs::path(KADENZO_FIXTURES) / "slg-corpus",
+          fs::path(KADENZO_FIXTURES) / "golden"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file() && entry.path().extension() != ".cpp")
+                songs.emplace_back(entry.path().string(), Slurp(entry.path()));
+    for (const test::RoundTrip& r : test::RoundTrips())
+        songs.emplace_back(r.name, r.input);
+    songs.emplace_back("karaoke", test::xf::Karaoke());
+    songs.emplace_back("karaoke format 0", test::xf::Karaoke(0));
+    songs.emplace_back("style in chunks", test::xf::StyleInChunks());
+    const OutputRequest requests[] = {kSlg, kSmf, Request(WriteOptions::FileType::SMF, 1),
+                                      Request(WriteOptions::FileType::SMF, 0),
+                                      Request(WriteOptions::FileType::SLG, 0)};
+    for (const OutputRequest& request : requests) {
+        int streamed = 0;
+        for (const auto& [name, bytes] : songs)
+            streamed += ExpectSame(bytes, request, name) ? 1 : 0;
+        EXPECT_GT(streamed, request.format == 0 ? 20 : 100);
+    }
+}
+
+// Three tracks with time signatures in the first and notes across them; an XF chunk before the
+// tracks and one between them.
+TEST_F(StreamWriteTest, ChunksAnywhereAndTheFirstTracksMap) {
+    Track t0, t1, t2;
+    t0.Meta(0, 0x58, test::kFourFour).Meta(1920, 0x58, test::Bytes({3, 2, 24, 8})).End(4000);
+    t1.Meta(0, 0x03, "one").On(0, 0, 60).Off(1000, 0, 60).On(2900, 0, 62).Off(700, 0, 62).End();
+    t2.On(10, 1, 64).On(0, 1, 67).Off(3000, 1, 64).End(5);
+    Track lyric;
+    lyric.Meta(960, 0x05, "la").End();
+    const std::string song = test::Header(1, 3, 480) + Chunk("XFIH", lyric.Body()) + t0.Chunk() +
+                             t1.Chunk() + Chunk("XFKM", lyric.Body()) + t2.Chunk() +
+                             Chunk("JUNK", "abc");
+    for (const OutputRequest& request : {kSlg, kSmf})
+        EXPECT_TRUE(ExpectSame(song, request, "chunks"));
+    EXPECT_TRUE(ExpectSame(test::Header(1, 0, 480) + Chunk("XFKM", lyric.Body()), kSlg, "xf only"));
+}
+
+// A track whose events end elsewhere than its stated length leads the reader to other chunks
+// than the lengths promise: the header's number of tracks follows what was read, also when it
+// gains or loses a digit.
+TEST_F(StreamWriteTest, NumberOfTracksFollowsWhatWasRead) {
+    Track plain;
+    plain.On(0, 0, 60).Off(480, 0, 60).End();
+    auto tracks = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += plain.Chunk();
+        return s;
+    };
+    // Stated too long, the first chunk seems to hold the second.
+    const std::string swallowing =
+        "MTrk" + test::Be32(static_cast<uint32_t>(plain.Body().size() * 2 + 8)) + plain.Body();
+    // Stated too short, the rest of the first track seems to hold another chunk.
+    Track hiding;
+    hiding.Meta(0, 0x01, "MTrk" + std::string(4, '\0')).On(0, 0, 60).Off(480, 0, 60).End();
+    const std::string hidden = "MTrk" + test::Be32(4) + hiding.Body();
+    const struct {
+        const char* name;
+        std::string song;
+    } rows[] = {{"swallowed 1 of 2", test::Header(1, 2, 480) + swallowing + tracks(1)},
+                {"swallowed 1 of 10", test::Header(1, 10, 480) + swallowing + tracks(9)},
+                {"hidden 10 in 9", test::Header(1, 9, 480) + hidden + tracks(8)}};
+    for (const auto& r : rows)
+        EXPECT_TRUE(ExpectSame(r.song, kSlg, r.name));
+}
+
+}  // namespace
+
+// Sections read back through the first section's map (a change to 3/4 in measure 2), with note
+// lengths across it, a note ending after its section's end, and an end of track before the last
+// note-off: every way a section's events leave the order of its lines.
+TEST_F(StreamWriteTest, DocumentSectionsThroughTheFirstSectionsMap) {
+    const std::string doc =
+        "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n"
+        "@MTrk\n001|1|000\t@BEAT\t4/4\n002|1|000\t@BEAT\t3/4\n004|1|000\t@END\n"
+        "@MTrk\n001|1|000\t1:C3\t100\t8|000\n001|4|000\t1:D3\t90\t0|240\n"
+        "002|3|000\t1:E3\t80\t1|000\n002|2|000\t1:F3\t70\t0|100\n002|1|000\t@END\n"
+        "@MTrk\n003|2|240\t2:G3\t60\t2|000\n";
+    for (const OutputRequest& request : {kSmf, Request(WriteOptions::FileType::SMF, 1)})
+        EXPECT_TRUE(ExpectSame(doc, request, "sections"));
+}
+
+// More tracks than an SMF header counts: the stop comes once the read is over, as it does for
+// the song read whole, and nothing is written.
+TEST_F(StreamWriteTest, TooManyTracksLeaveNothing) {
+    std::string song = test::Header(1, 0xFFFF, 480);
+    for (int i = 0; i < 0x10000; ++i)
+        song += Track().End().Chunk();
+    EXPECT_TRUE(ExpectSame(song, kSmf, "65536 tracks"));
+    EXPECT_FALSE(fs::exists(streamed_));
+}
