@@ -1,6 +1,9 @@
 // Output track layouts: end-of-track normalisation, the merge into one track, the rebuild by
 // channel, keeping the song's tracks, and which of them the write options choose.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -456,3 +459,41 @@ TEST_F(Transform, WritingTwiceGivesIndependentResults) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SlurpFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The merge and the rebuild take the song's order from its tracks as they go, or from the song's
+// list when something made it before: the same bytes and the same end either way.
+TEST_F(Transform, SameLayoutWhetherTheSongsListWasMadeOrNot) {
+    std::vector<std::string> songs;
+    for (const auto& dir : {std::filesystem::path(KADENZO_EXAMPLES),
+                            std::filesystem::path(KADENZO_FIXTURES) / "fuzz-corpus"})
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().extension() != ".cpp") songs.push_back(SlurpFile(entry.path()));
+    for (const test::RoundTrip& r : test::RoundTrips())
+        songs.push_back(r.input);
+    size_t compared = 0;
+    for (const std::string& song : songs) {
+        for (const bool reConstruct : {false, true}) {
+            std::string bytes[2], ends[2];
+            for (const bool made : {false, true}) {
+                if (!ReadBytes(song)) break;
+                if (made) (void)gEvents.List();
+                PrepareWith(reConstruct ? 1 : 0, reConstruct);
+                bytes[made] = converter_.SMFBytes();
+                ends[made] = std::to_string(gEndOfTrack) + " " + gEndOfTrackString;
+            }
+            EXPECT_EQ(bytes[0], bytes[1]);
+            EXPECT_EQ(ends[0], ends[1]);
+            compared += bytes[0].empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(compared, 200u);
+}

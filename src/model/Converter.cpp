@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "model/MyGlobal.h"
+#include "model/SongOrder.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
@@ -60,47 +61,7 @@ void SongEvents::Merge() const {
         SortEventsByKey(list_);
         return;
     }
-    // A heap of the next event of each chunk, its key held as two numbers that compare as the
-    // key does; of equal keys the earlier chunk goes first. (Keys of song events are never
-    // time-only.)
-    struct Cursor {
-        uint64_t high;  // time, track
-        uint64_t low;   // serial, channel + 1
-        const EventList* list;
-        size_t at;
-        size_t chunk;
-        void Load() {
-            const EventType& e = *(*list)[at];
-            high = (uint64_t(uint32_t(e.Time)) << 32) | uint32_t(e.TrackNumber);
-            low = (uint64_t(uint32_t(e.SortOrder)) << 32) | (uint32_t(e.Channel) + 1u);
-        }
-    };
-    auto later = [](const Cursor& a, const Cursor& b) {
-        if (a.high != b.high) return a.high > b.high;
-        if (a.low != b.low) return a.low > b.low;
-        return a.chunk > b.chunk;
-    };
-    std::vector<Cursor> heap;
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i]->Events.empty()) continue;
-        heap.push_back({0, 0, &chunks[i]->Events, 0, i});
-        heap.back().Load();
-    }
-    std::make_heap(heap.begin(), heap.end(), later);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        Cursor& c = heap.back();
-        // A chunk usually goes on for a while before another one's turn comes.
-        do {
-            list_.push_back((*c.list)[c.at]);
-            if (++c.at == c.list->size()) break;
-            c.Load();
-        } while (heap.size() == 1 || !later(c, heap.front()));
-        if (c.at < c.list->size())
-            std::push_heap(heap.begin(), heap.end(), later);
-        else
-            heap.pop_back();
-    }
+    MergeChunks(chunks, [this](EventPtr e) { list_.push_back(e); });
 }
 
 size_t SongEvents::size() const {

@@ -132,6 +132,10 @@ private:
     // The working list as the steps read it: the song's own list until a step changes it, so
     // that a write that only reads it does not copy it.
     const EventList& Working() const { return fromSong_ ? gEventsRef() : Events; }
+    // Calls f(e) for each event of the working list in order, without making the song's list
+    // when it is still to be merged.
+    template <class F>
+    void ForEachWorking(F f) const;
     static const EventList& gEventsRef();
     // Makes Events the working list (a copy of the song's list without what was erased), for a
     // step that changes it.

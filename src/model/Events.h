@@ -195,6 +195,12 @@ public:
         pending_ = std::move(chunks);
         pendingSorted_ = inSongOrder;
     }
+    // Calls f(e) for every event in song order, making a merge still to be made on the way
+    // without keeping the list (model/SongOrder.h).
+    template <class F>
+    void ForEach(F f) const;
+    // True when the list is still to be merged, all of it, from chunks in song order.
+    bool MergePending() const { return !pending_.empty() && pendingSorted_ && list_.empty(); }
     // Sorts the list by sort key, stably.
     void Sort();
     void clear();

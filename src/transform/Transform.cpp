@@ -4,6 +4,7 @@
 
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
+#include "model/SongOrder.h"
 #include "platform/Platform.h"
 
 using namespace MyGlobal;
@@ -23,15 +24,17 @@ EventPtr MakeEnd(Converter& conv, int32_t track, int32_t time, const std::string
     return end;
 }
 
-// The end of the new tracks: the song's latest end of track, or the last event when one lies
-// beyond it (an end before an event would give a negative delta time).
-void LatestEnd(const EventList& events, int32_t& time, std::string& timeString) {
-    time = gEndOfTrack;
+// The end of the new tracks: the song's latest end of track, or the first event in song order
+// of the latest tick when one lies beyond it (an end before an event would give a negative
+// delta time). Shown the events in song order.
+struct LatestEnd {
+    int32_t time = gEndOfTrack;
     const EventType* last = nullptr;
-    for (const EventPtr e : events)
-        if (e->TrackNumber >= 0 && e->Time > time) last = e, time = e->Time;
-    timeString = last ? last->TimeString() : gEndOfTrackString;
-}
+    void See(const EventType& e) {
+        if (e.TrackNumber >= 0 && e.Time > time) last = &e, time = e.Time;
+    }
+    std::string Text() const { return last ? last->TimeString() : gEndOfTrackString; }
+};
 
 // True when a track's list is in song order and ends with an end of track.
 bool IsInSongOrderWithItsEnd(const ChunkMTrk& track) {
@@ -44,7 +47,33 @@ bool IsInSongOrderWithItsEnd(const ChunkMTrk& track) {
 
 }  // namespace
 
+template <class F>
+void Converter::ForEachWorking(F f) const {
+    if (fromSong_)
+        gEvents.ForEach(f);
+    else
+        for (const EventPtr e : Events)
+            f(e);
+}
+
 void Converter::EraseEndOfTrack() {
+    if (fromSong_ && gEvents.MergePending()) {
+        // The song's list is not made for this: each track is in song order, and of the ends
+        // of the latest time the last in song order is the one of the highest track, so the
+        // tracks are looked through one after the other.
+        const EventType* latest = nullptr;
+        for (const TrackPtr& track : gMTrk)
+            for (const EventPtr e : track->Events) {
+                if (e->TrackNumber >= 0 && IsEndOfTrack(*e) && e->Time >= gEndOfTrack) {
+                    gEndOfTrack = e->Time;
+                    latest = e;
+                }
+                Platform::Yield();
+            }
+        if (latest) gEndOfTrackString = latest->TimeString();
+        endsErased_ = true;
+        return;
+    }
     size_t kept = 0;
     const EventType* latest = nullptr;
     const EventList& events = Working();
@@ -73,24 +102,23 @@ void Converter::ChangeTo0() {
     auto track = std::make_shared<ChunkMTrk>();
     track->TrackNumber = 0;
     MTrk.push_back(track);
-    const EventList& events = Working();
-    track->Events.reserve(events.size() + 1);
-    for (const EventPtr e : events) {
+    track->Events.reserve((fromSong_ ? gEvents.size() : Events.size()) + 1);
+    LatestEnd latest;
+    ForEachWorking([&](const EventPtr e) {
+        latest.See(*e);
         if (e->TrackNumber >= 0 && !IsMidiPort(*e) && !Erased(*e)) track->Events.push_back(e);
-    }
-    int32_t endTime;
-    std::string endText;
-    LatestEnd(events, endTime, endText);
-    track->Events.push_back(MakeEnd(*this, 0, endTime, endText));
+    });
+    track->Events.push_back(MakeEnd(*this, 0, latest.time, latest.Text()));
 }
 
 void Converter::ChangeTo1() {
     std::vector<TrackPtr> layout(18);
     for (auto& t : layout)
         t = std::make_shared<ChunkMTrk>();
-    const EventList& events = Working();
-    for (const EventPtr e : events) {
-        if (e->TrackNumber < 0 || IsMidiPort(*e) || Erased(*e)) continue;
+    LatestEnd latest;
+    ForEachWorking([&](const EventPtr e) {
+        latest.See(*e);
+        if (e->TrackNumber < 0 || IsMidiPort(*e) || Erased(*e)) return;
         size_t index;
         if (e->Type1 == 0xF0 || e->Type1 == 0xF7) {
             index = 1;
@@ -104,14 +132,12 @@ void Converter::ChangeTo1() {
             index = static_cast<size_t>(e->Channel) + 2;
         }
         layout[index]->Events.push_back(e);
-    }
-    int32_t endTime;
-    std::string endText;
-    LatestEnd(events, endTime, endText);
+    });
+    const std::string endText = latest.Text();
     for (TrackPtr& t : layout) {
         if (t->Events.empty()) continue;
         t->TrackNumber = static_cast<int32_t>(MTrk.size());
-        t->Events.push_back(MakeEnd(*this, t->TrackNumber, endTime, endText));
+        t->Events.push_back(MakeEnd(*this, t->TrackNumber, latest.time, endText));
         MTrk.push_back(t);
     }
     MThd = std::make_shared<ChunkMThd>(6, 1, static_cast<uint16_t>(MTrk.size()),
