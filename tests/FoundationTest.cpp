@@ -287,7 +287,13 @@ TEST(Startup, TablesFilledOnceInOrder) {
     InitializeApplication();
     EXPECT_EQ(EventCont::ControlFunction.size(), 128u);
     EXPECT_EQ(EventProg::InstrumentName.size(), 128u);
-    EXPECT_EQ(EventType::MakerID.size(), 81u);
+    int makers = 0;
+    for (int id = 0; id < 256; ++id)
+        makers += EventType::MakerName(id) ? 1 : 0;
+    EXPECT_EQ(makers, 81);
+    EXPECT_EQ(*EventType::MakerName(0x7D), "Non-Commercial");
+    EXPECT_EQ(*EventType::UniversalName(false, std::string("\x04\x01", 2)), "Punch In Points");
+    EXPECT_EQ(EventType::UniversalName(true, std::string("\x55\x55", 2)), nullptr);
     EXPECT_EQ(Maker_YAMAHA::XFName.size(), 10u);
     EXPECT_EQ(gSeparator, "\t");
 }

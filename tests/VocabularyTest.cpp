@@ -33,6 +33,18 @@ TEST(NoteName, EveryNoteRoundTripsUnderBothCentres) {
     }
 }
 
+// The names written into lines, from the table made at compile time (or, for another place of
+// middle C, made when asked), are the names the reader knows, for every byte.
+TEST(NoteName, LineNamesAreTheNoteNames) {
+    for (int32_t centre : {0, 1, 3}) {
+        CenterC guard(centre);
+        for (int n = 0; n <= 255; ++n)
+            EXPECT_EQ(MusicNote::NoteName(static_cast<uint8_t>(n)),
+                      MusicNote::GetNoteName(static_cast<uint8_t>(n)))
+                << n << " centre " << centre;
+    }
+}
+
 TEST(NoteName, NamesOfNumbers) {
     struct Case {
         int32_t centre;
@@ -109,33 +121,37 @@ TEST(NoteName, HugeOctaves) {
 
 class NameTables : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Twice, to show that filling again does not add rows.
-        for (int i = 0; i < 2; ++i) {
-            EventCont::InitialiseControlFunction();
-            EventProg::InitializeInstrumentName();
-            EventType::InitializeMakerID();
-            EventType::InitializeSysEx();
-        }
-    }
-
     // Two-byte key from the third and fourth data bytes first, then the third byte alone.
     static std::string Universal(std::string_view hexData) {
         std::string data = Hex::HexToStr(hexData);
-        const auto& table =
-            static_cast<uint8_t>(data[0]) == 0x7E ? EventType::NonRealTime : EventType::RealTime;
-        if (auto it = table.find(data.substr(2, 2)); it != table.end()) return it->second;
-        if (auto it = table.find(data.substr(2, 1)); it != table.end()) return it->second;
+        const bool realTime = static_cast<uint8_t>(data[0]) == 0x7F;
+        if (auto name = EventType::UniversalName(realTime, data.substr(2, 2)))
+            return std::string(*name);
+        if (auto name = EventType::UniversalName(realTime, data.substr(2, 1)))
+            return std::string(*name);
         return {};
+    }
+    // The keys of one or two bytes (the first below 16) that have a name.
+    static int UniversalKeys(bool realTime) {
+        int count = 0;
+        for (int a = 0; a < 256; ++a) {
+            count += EventType::UniversalName(realTime, std::string(1, char(a))) ? 1 : 0;
+            for (int b = 0; a < 16 && b < 256; ++b)
+                count += EventType::UniversalName(realTime, std::string{char(a), char(b)}) ? 1 : 0;
+        }
+        return count;
     }
 };
 
 TEST_F(NameTables, Sizes) {
     EXPECT_EQ(EventCont::ControlFunction.size(), 128u);
     EXPECT_EQ(EventProg::InstrumentName.size(), 128u);
-    EXPECT_EQ(EventType::MakerID.size(), 81u);
-    EXPECT_EQ(EventType::NonRealTime.size(), 31u);
-    EXPECT_EQ(EventType::RealTime.size(), 22u);
+    int makers = 0;
+    for (int id = 0; id < 256; ++id)
+        makers += EventType::MakerName(id) ? 1 : 0;
+    EXPECT_EQ(makers, 81);
+    EXPECT_EQ(UniversalKeys(false), 31);
+    EXPECT_EQ(UniversalKeys(true), 22);
 }
 
 TEST_F(NameTables, ControllerNames) {
@@ -198,7 +214,6 @@ TEST_F(NameTables, InstrumentNames) {
 }
 
 TEST_F(NameTables, Manufacturers) {
-    const auto& makers = EventType::MakerID;
     struct Case {
         int32_t id;
         const char* name;
@@ -221,13 +236,13 @@ TEST_F(NameTables, Manufacturers) {
         {0x7D, "Non-Commercial"},
     };
     for (const Case& c : cases) {
-        auto it = makers.find(c.id);
-        ASSERT_NE(it, makers.end()) << c.id;
-        EXPECT_EQ(it->second, c.name) << c.id;
+        const std::string_view* name = EventType::MakerName(c.id);
+        ASSERT_NE(name, nullptr) << c.id;
+        EXPECT_EQ(*name, c.name) << c.id;
     }
     for (int32_t id : {0x1E, 0x23, 0x2D, 0x2E, 0x32, 0x36, 0x38, 0x3A, 0x45, 0x4F, 0x5A, 0x5F, 0x61,
                        0x7C, 0x7E, 0x7F}) {
-        EXPECT_EQ(makers.count(id), 0u) << id;
+        EXPECT_EQ(EventType::MakerName(id), nullptr) << id;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,12 +54,10 @@ public:
     // A lyric placed in a single track by time alone sorts before everything else of its tick.
     bool TimeOnlyKey = false;
 
-    // Name tables for system-exclusive comments, filled once at start-up.
-    static std::unordered_map<int32_t, std::string> MakerID;
-    static std::unordered_map<std::string, std::string> NonRealTime;
-    static std::unordered_map<std::string, std::string> RealTime;
-    static void InitializeMakerID();
-    static void InitializeSysEx();
+    // Names for system-exclusive comments: the maker of an ID byte, and the universal message
+    // (non-real-time or real-time) of one or two sub-ID bytes; nullptr when there is none.
+    static const std::string_view* MakerName(int32_t id);
+    static const std::string_view* UniversalName(bool realTime, std::string_view bytes);
 
     EventType() = default;
     virtual ~EventType() = default;
@@ -273,8 +272,7 @@ class EventCont : public EventMidi {
 public:
     int32_t ControlNo = 0;
     int32_t Data = 0;
-    static std::vector<std::string> ControlFunction;
-    static void InitialiseControlFunction();
+    static const std::span<const std::string_view> ControlFunction;
     // The suffix naming the parameter that controller 100 selects, empty for other values.
     static std::string_view RPNSuffix(int32_t value);
 
@@ -292,8 +290,7 @@ private:
 class EventProg : public EventMidi {
 public:
     int32_t ProgNo = 0;
-    static std::vector<std::string> InstrumentName;
-    static void InitializeInstrumentName();
+    static const std::span<const std::string_view> InstrumentName;
 
     EventProg();
     virtual std::string WriteSLGComment() const;

@@ -103,10 +103,6 @@ std::string pCreator;
 }  // namespace Parametor
 
 void InitializeApplication() {
-    EventCont::InitialiseControlFunction();
-    EventProg::InitializeInstrumentName();
-    EventType::InitializeMakerID();
-    EventType::InitializeSysEx();
     Maker_YAMAHA::InitializeXFName();
     MyGlobal::gSeparator = "\t";
 }

@@ -266,7 +266,7 @@ void EventCont::ReadSLG(std::vector<std::string>& fields) {
 std::string EventProg::WriteSLGComment() const {
     if (Parametor::pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
         return {};
-    return gSeparator + ";" + InstrumentName[ProgNo];
+    return gSeparator + ";" + std::string(InstrumentName[ProgNo]);
 }
 
 void EventProg::AppendSLG(std::string& out, const LineTimes& times) const {

@@ -12,23 +12,13 @@ using namespace MyGlobal;
 
 namespace SlgText {
 
-static bool LookUpUniversal(const std::unordered_map<std::string, std::string>& table,
-                            const std::string& data, std::string& name) {
-    if (data.size() >= 4) {
-        auto it = table.find(data.substr(2, 2));
-        if (it != table.end()) {
-            name = it->second;
-            return true;
-        }
-    }
-    if (data.size() >= 3) {
-        auto it = table.find(data.substr(2, 1));
-        if (it != table.end()) {
-            name = it->second;
-            return true;
-        }
-    }
-    return false;
+static bool LookUpUniversal(bool realTime, const std::string& data, std::string& name) {
+    const std::string_view bytes = data;
+    const std::string_view* found = nullptr;
+    if (bytes.size() >= 4) found = EventType::UniversalName(realTime, bytes.substr(2, 2));
+    if (!found && bytes.size() >= 3) found = EventType::UniversalName(realTime, bytes.substr(2, 1));
+    if (found) name = *found;
+    return found != nullptr;
 }
 
 bool SysExCommentName(const std::string& data, std::string& name) {
@@ -39,10 +29,10 @@ bool SysExCommentName(const std::string& data, std::string& name) {
         name = Maker_YAMAHA::YAMAHA(data);
         return true;
     }
-    if (first == 0x7E) return LookUpUniversal(EventType::NonRealTime, data, name);
-    if (first == 0x7F) return LookUpUniversal(EventType::RealTime, data, name);
-    auto it = EventType::MakerID.find(first);
-    name = it != EventType::MakerID.end() ? it->second : "Unknown";
+    if (first == 0x7E) return LookUpUniversal(false, data, name);
+    if (first == 0x7F) return LookUpUniversal(true, data, name);
+    const std::string_view* maker = EventType::MakerName(first);
+    name = maker ? *maker : "Unknown";
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "vocabulary/MusicNote.h"
 
 #include <cmath>
+#include <memory>
 
 #include "model/Utility.h"
 
@@ -59,17 +60,52 @@ std::string GetNoteName(uint8_t note) {
     return name;
 }
 
-std::string_view NoteName(uint8_t note) {
-    thread_local int32_t madeFor = 0;
-    thread_local bool made = false;
-    thread_local std::string names[256];
-    if (!made || madeFor != pCenterC) {
-        for (int n = 0; n < 256; ++n)
-            names[n] = GetNoteName(static_cast<uint8_t>(n));
-        madeFor = pCenterC;
-        made = true;
+namespace {
+
+// Every name for both places of middle C, made by the compiler: no table to fill at start-up.
+struct NameTable {
+    char text[2][256][6];  // up to five characters ("C#-1", "G19"), then the length
+};
+
+constexpr NameTable kNames = [] {
+    NameTable t{};
+    const char* pitch[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
+    for (int center = 0; center < 2; ++center) {
+        for (int note = 0; note < 256; ++note) {
+            char* p = t.text[center][note];
+            int n = 0;
+            for (const char* c = pitch[note % 12]; *c; ++c)
+                p[n++] = *c;
+            int octave = note / 12 + center - 2;
+            if (octave < 0) p[n++] = '-', octave = -octave;
+            if (octave >= 10) p[n++] = static_cast<char>('0' + octave / 10);
+            p[n++] = static_cast<char>('0' + octave % 10);
+            p[5] = static_cast<char>(n);
+        }
     }
-    return names[note];
+    return t;
+}();
+
+}  // namespace
+
+std::string_view NoteName(uint8_t note) {
+    if (pCenterC == 0 || pCenterC == 1) {
+        const char* p = kNames.text[pCenterC][note];
+        return std::string_view(p, static_cast<size_t>(p[5]));
+    }
+    // Any other place of middle C: names made once per value and thread.
+    struct Made {
+        int32_t center = 0;
+        std::string names[256];
+    };
+    thread_local std::unique_ptr<Made> made;
+    if (!made || made->center != pCenterC) {
+        if (!made) made = std::make_unique<Made>();
+        for (int n = 0; n < 256; ++n)
+            made->names[n] = GetNoteName(static_cast<uint8_t>(n));
+        made->center = pCenterC;
+    }
+    return made->names[note];
 }
 
 uint8_t GetNoteNumber(std::string_view name) {

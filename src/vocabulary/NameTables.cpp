@@ -8,12 +8,6 @@
 #include "model/Events.h"
 #include "model/Utility.h"
 
-std::vector<std::string> EventCont::ControlFunction;
-std::vector<std::string> EventProg::InstrumentName;
-std::unordered_map<int32_t, std::string> EventType::MakerID;
-std::unordered_map<std::string, std::string> EventType::NonRealTime;
-std::unordered_map<std::string, std::string> EventType::RealTime;
-
 namespace {
 
 constexpr std::string_view kUndefined = "Undefined";
@@ -240,19 +234,11 @@ constexpr std::pair<std::string_view, std::string_view> kRealTime[] = {
     {"0802", "Note Change"},
 };
 
-template <size_t N>
-void FillUniversal(std::unordered_map<std::string, std::string>& table,
-                   const std::pair<std::string_view, std::string_view> (&rows)[N]) {
-    table.clear();
-    for (const auto& [key, name] : rows)
-        table.emplace(Hex::HexToStr(key), name);
-}
-
 }  // namespace
 
-void EventCont::InitialiseControlFunction() {
-    ControlFunction.assign(std::begin(kControlFunction), std::end(kControlFunction));
-}
+// The tables are the compiler's: nothing is filled or freed at run time.
+const std::span<const std::string_view> EventCont::ControlFunction = kControlFunction;
+const std::span<const std::string_view> EventProg::InstrumentName = kInstrumentName;
 
 std::string_view EventCont::RPNSuffix(int32_t value) {
     switch (value) {
@@ -273,17 +259,20 @@ std::string_view EventCont::RPNSuffix(int32_t value) {
     }
 }
 
-void EventProg::InitializeInstrumentName() {
-    InstrumentName.assign(std::begin(kInstrumentName), std::end(kInstrumentName));
+const std::string_view* EventType::MakerName(int32_t id) {
+    for (const auto& [key, name] : kMakerID)
+        if (key == id) return &name;
+    return nullptr;
 }
 
-void EventType::InitializeMakerID() {
-    MakerID.clear();
-    for (const auto& [id, name] : kMakerID)
-        MakerID.emplace(id, name);
-}
-
-void EventType::InitializeSysEx() {
-    FillUniversal(NonRealTime, kNonRealTime);
-    FillUniversal(RealTime, kRealTime);
+const std::string_view* EventType::UniversalName(bool realTime, std::string_view bytes) {
+    std::string key;
+    for (const char c : bytes)
+        Hex::AppendHexByte(key, static_cast<uint8_t>(c));
+    const auto find = [&key](const auto& rows) -> const std::string_view* {
+        for (const auto& [hex, name] : rows)
+            if (hex == key) return &name;
+        return nullptr;
+    };
+    return realTime ? find(kRealTime) : find(kNonRealTime);
 }
