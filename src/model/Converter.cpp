@@ -14,7 +14,7 @@
 
 using namespace MyGlobal;
 
-void SortEventsByKey(EventList& events) {
+void SortEventsByKey(EventList& events, EventList* scratch) {
     // A song read track by track is a few ascending runs (one per track): merging neighbouring
     // runs until one is left sorts it in a few passes, and merging is stable, so equal keys
     // keep their order.
@@ -31,7 +31,10 @@ void SortEventsByKey(EventList& events) {
         return;
     }
     runs.push_back(n);
-    EventList buffer(n);
+    // A caller that sorts one list after another lends the room, already touched, for the merges.
+    EventList own;
+    EventList& buffer = scratch ? *scratch : own;
+    buffer.resize(n);
     while (runs.size() > 2) {
         std::vector<size_t> merged{0};
         for (size_t r = 0; r + 1 < runs.size(); r += 2) {

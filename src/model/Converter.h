@@ -164,5 +164,7 @@ bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::str
 // what a writer that works while the song is read can give.
 bool KeepsItsTracks(const OutputRequest& request);
 
-// Sorts events by their sort keys, ascending; events of equal keys keep their order.
-void SortEventsByKey(EventList& events);
+// Sorts events by their sort keys, ascending; events of equal keys keep their order. scratch,
+// when given, is room for the merges that a caller sorting list after list keeps (the two lists
+// may come back swapped).
+void SortEventsByKey(EventList& events, EventList* scratch = nullptr);

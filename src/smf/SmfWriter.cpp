@@ -118,7 +118,7 @@ void SmfStreamWriter::Track(const ChunkMTrk& track) {
     // of track, last (made at its last event when it had none there).
     EventList& events = chunk_.Events;
     events.assign(track.Events.begin(), track.Events.end());
-    SortEventsByKey(events);
+    SortEventsByKey(events, &scratch_);
     ptrdiff_t end = -1;
     for (size_t i = 0; i < events.size(); ++i)
         if (IsEndOfTrack(*events[i])) end = static_cast<ptrdiff_t>(i);

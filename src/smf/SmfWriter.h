@@ -33,8 +33,9 @@ private:
     OutputRequest request_;
     OutputFile file_;
     ByteWriter out_;
-    ChunkMTrk chunk_;  // the track being written, in song order
-    Arena ends_;       // an end of track made for it
+    ChunkMTrk chunk_;    // the track being written, in song order
+    EventList scratch_;  // room for sorting it
+    Arena ends_;         // an end of track made for it
     Message::RecordingSink said_;
     size_t tracks_ = 0;
 };
