@@ -282,6 +282,15 @@ TEST(Messages, RecordingSinkKeepsOrderAndKinds) {
     EXPECT_STREQ(Message::KindText(Kind::Note), "注意");
 }
 
+// A channel prefix value from a document may be any number: kept within 16 bits it stays
+// beyond the sixteen channels (or none, when below), which is all the steps tell apart.
+TEST(Event, ChannelValuesBeyond16BitsStayOnTheirSide) {
+    const std::pair<int32_t, int32_t> cases[] = {{-1, -1},   {0, 0},         {15, 15},
+                                                 {255, 255}, {70000, 32767}, {-70000, -32768}};
+    for (const auto& [given, kept] : cases)
+        EXPECT_EQ(EventType::ChannelValue(given), kept) << given;
+}
+
 TEST(Startup, TablesFilledOnceInOrder) {
     InitializeApplication();
     InitializeApplication();

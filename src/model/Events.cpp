@@ -44,7 +44,7 @@ void EventType::MakeTimeReal(std::string_view timeString) {
 
 void EventType::SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial) {
     TrackNumber = track;
-    Channel = channel;
+    Channel = ChannelValue(channel);
     SortOrder = serial;
     Time = time;
 }
@@ -52,7 +52,7 @@ void EventType::SetProperty(int32_t track, int32_t channel, int32_t time, int32_
 void EventType::SetProperty(int32_t track, int32_t channel, std::string_view timeString,
                             int32_t serial) {
     TrackNumber = track;
-    Channel = channel;
+    Channel = ChannelValue(channel);
     SortOrder = serial;
     MakeTimeReal(timeString);
 }
@@ -60,7 +60,7 @@ void EventType::SetProperty(int32_t track, int32_t channel, std::string_view tim
 void EventType::SetProperty(int32_t track, int32_t channel, int32_t time,
                             std::string_view /*timeString*/, int32_t serial) {
     TrackNumber = track;
-    Channel = channel;
+    Channel = ChannelValue(channel);
     SortOrder = serial;
     Time = time;
 }

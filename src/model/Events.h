@@ -46,9 +46,11 @@ public:
     // Laid out for size: a song holds millions of events. The time text, the keyword and a
     // note's duration text are derived when asked rather than stored.
     int32_t TrackNumber = 0;
-    int32_t Channel = -1;
     int32_t Time = 0;
     int32_t SortOrder = 0;
+    // -1 (none), a channel 0-15, or a channel prefix value beyond them (kept within 16 bits,
+    // which is all any step tells apart), so that a note fits in 32 bytes.
+    int16_t Channel = -1;
     uint8_t Type1 = 0;
     uint8_t Type2 = 0;
     // A lyric placed in a single track by time alone sorts before everything else of its tick.
@@ -58,6 +60,13 @@ public:
     // (non-real-time or real-time) of one or two sub-ID bytes; nullptr when there is none.
     static const std::string_view* MakerName(int32_t id);
     static const std::string_view* UniversalName(bool realTime, std::string_view bytes);
+
+    // A channel as kept: values beyond 16 bits become the nearest that is kept.
+    static int16_t ChannelValue(int32_t channel) {
+        return static_cast<int16_t>(channel < INT16_MIN   ? INT16_MIN
+                                    : channel > INT16_MAX ? INT16_MAX
+                                                          : channel);
+    }
 
     EventType() = default;
     virtual ~EventType() = default;

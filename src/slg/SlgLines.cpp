@@ -405,7 +405,7 @@ void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields) {
         return;
     }
     int32_t c = Field(fields, 2);
-    Channel = c;
+    Channel = ChannelValue(c);
     SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(c))));
     if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = c;
 }
