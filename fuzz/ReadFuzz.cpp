@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SmfCheck.h"
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             options.format = format;
             options.reConstruct = format == 1;
             if (converter.Prepare(options)) {
-                (void)converter.SMFBytes();
+                fuzzcheck::CheckWrittenSmf(converter.SMFBytes());
                 (void)converter.SLGText();
             }
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SmfCheck.h"
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             options.format = layout.format;
             options.reConstruct = layout.rebuild;
             if (converter.Prepare(options)) {
-                (void)converter.SMFBytes();
+                fuzzcheck::CheckWrittenSmf(converter.SMFBytes());
                 (void)converter.SLGText();
             }
         }

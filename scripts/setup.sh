@@ -13,8 +13,9 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth
   # Packaging: cpack reads the library dependencies with dpkg-shlibdeps, which needs file.
   dpkg-dev file
-  # The benchmark's reference converters.
-  midicsv)
+  # The benchmark's reference converters, and an independent MIDI reader for the tests (Debian's
+  # own Python, /usr/bin/python3).
+  midicsv python3 python3-mido)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 
 missing=()

@@ -117,7 +117,8 @@ TEST_F(CliTest, ReaderMessagesSayWhere) {
     Spit(dir_ / "open-note.mid", test::Smf(1, 480, {Track().End(), Track().On(0, 0, 60).End(480)}));
     // Track 1's body starts at byte 22, with a data byte where a status must come.
     Spit(dir_ / "no-status.mid", test::Smf(1, 480, {Track().Raw(10, {0x3C, 0x40}).End()}));
-    // A header and nothing after it: the chunk read there has an empty ID, which has no line.
+    // A header and nothing after it: the chunk read there has no ID, and the header's track
+    // count is not what was found.
     Spit(dir_ / "header-only.mid", test::Header(1, 1, 480));
     Spit(dir_ / "lines.slg",
          "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\t1\n"
@@ -133,10 +134,13 @@ TEST_F(CliTest, ReaderMessagesSayWhere) {
          "中止: FILE: 無効なランニングステータスです。処理を中止します。 (track 1, tick 10, byte "
          "22)"},
         {"header-only.mid", 0,
-         "警告: FILE: 不明なチャンクが見つかりました。 このチャンクをスキップします。 (byte 14)"},
+         "警告: FILE: 不明なチャンクが見つかりました。 このチャンクをスキップします。 (byte 14)\n"
+         "注意: FILE: チャンクIDがありません（ファイルの終わり） (byte 14)\n"
+         "警告: FILE: ヘッダーに記録されたトラック数（1）と実際のトラック数（0）が異なります。 "
+         "見つかったトラックをすべて読み込みました。 (byte 10)"},
         {"lines.slg", 0,
          "警告: FILE: チャンネル設定が有りません。0として変換します。 (track 1, line 7)\n"
-         "警告: FILE: Line:7に不明なステータスコードがあります。行をとばします。 (track 1, line "
+         "警告: FILE: Line:8に不明なステータスコードがあります。行をとばします。 (track 1, line "
          "8)"},
     };
     for (const auto& r : rows) {
@@ -343,8 +347,7 @@ TEST_F(CliTest, FolderThatTakesNoNewFileIsWrittenInPlace) {
             RunUnprivileged({"-t", "slg", Temp("in.mid"), "-o", Temp("ro/new.slg")}, run, dir_));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "中止: " + Temp("ro/new.slg") +
-                               ": ファイルが書き込めません。 他のプログラムで開いていることが"
-                               "考えられます。 (Permission denied)\n");
+                               ": ファイルが書き込めません。 (Permission denied)\n");
         EXPECT_EQ(Listing(dir_ / "ro"), std::set<std::string>{"old.slg"});
     }
     ::chmod((dir_ / "ro").c_str(), 0755);

@@ -383,10 +383,10 @@ TEST_F(CliTest, NeverOverwritesTheInput) {
 TEST_F(CliTest, UnwritableOutputLeavesNothing) {
     CliRun run = Cli(Example("song.mid") + " -o " + Temp("missing-folder/out.mid"));
     EXPECT_EQ(run.status, 1);
-    // The output is named, with the system's reason after the message.
+    // The output is named, with the system's reason after the message (and no hint of another
+    // program holding it: a missing folder is not a busy file).
     EXPECT_EQ(run.err, "中止: " + Temp("missing-folder/out.mid") +
-                           ": ファイルに書き込むことができません。 "
-                           "他のプログラムで開いていることが考えられます。 (No such file or "
+                           ": ファイルに書き込むことができません。 (No such file or "
                            "directory)\n");
     run = Cli("-t slg " + Example("song.mid") + " -o " + dir_.string());
     EXPECT_EQ(run.status, 1);
@@ -398,8 +398,7 @@ TEST_F(CliTest, UnwritableOutputLeavesNothing) {
     const struct {
         std::string args;
         const char* message;
-    } rows[] = {{"-t slg " + song + " -o -",
-                 "ファイルが書き込めません。 他のプログラムで開いていることが考えられます。"},
+    } rows[] = {{"-t slg " + song + " -o -", "ファイルが書き込めません。"},
                 {"--info " + song, "書き出すことができません。"},
                 {"--list " + song, "書き出すことができません。"}};
     for (const auto& r : rows) {
@@ -410,6 +409,33 @@ TEST_F(CliTest, UnwritableOutputLeavesNothing) {
         EXPECT_EQ(Slurp(dir_ / "err"),
                   std::string("中止: 標準出力: ") + r.message + " (No space left on device)\n");
     }
+}
+
+// The values typed by hand that used to make an SMF other programs refuse: each line gives its
+// caution naming the line, and the SMF written reads in an independent MIDI library.
+TEST_F(CliTest, HandEditedValuesGiveAnSmfOtherProgramsRead) {
+    const std::string document =
+        "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n"  // lines 1-6
+        "001|1|000\t@TEMPO\t0\n"                                       // 7
+        "001|1|000\t@BEAT\t4/5\n"                                      // 8
+        "001|1|000\t1:PROG\t128\n"                                     // 9
+        "001|1|000\t1:C3\t200\t1|000\n"                                // 10
+        "001|1|000\t1:C11\t100\t1|000\n"                               // 11
+        "001|1|000\t1:CONT\t7\t300\n"                                  // 12
+        "001|1|000\t1:H3\t100\t1|000\n"                                // 13
+        "001|1|000\t1:C3\t100\t-1|000\n"                               // 14
+        "@END\n";
+    { std::ofstream(dir_ / "edited.slg", std::ios::binary) << document; }
+    CliRun run = Cli(Temp("edited.slg") + " -o " + Temp("edited.mid"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (int line = 7; line <= 14; ++line)
+        EXPECT_NE(run.err.find("(track 1, line " + std::to_string(line) + ")\n"), std::string::npos)
+            << "line " << line << "\n"
+            << run.err;
+    // Debian's own Python, where its python3-mido is installed.
+    const std::string mido = "/usr/bin/python3 -c 'import sys, mido; mido.MidiFile(sys.argv[1])' " +
+                             Temp("edited.mid") + " 2>" + Temp("mido.err");
+    EXPECT_EQ(test::ExitStatus(std::system(mido.c_str())), 0) << Slurp(dir_ / "mido.err");
 }
 
 }  // namespace

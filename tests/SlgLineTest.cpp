@@ -230,8 +230,11 @@ TEST_F(SlgLineTest, MetaLines) {
         {"tempo 600000", Meta<EventMetaTempo>(H("09 27 C0")), "001|1|000\t@TEMPO\t100"},
         {"tempo 500001", Meta<EventMetaTempo>(H("07 A1 21")), "001|1|000\t@TEMPO\t119"},
         {"tempo 1", Meta<EventMetaTempo>(H("00 00 01")), "001|1|000\t@TEMPO\t60000000"},
-        {"slowest tempo", Meta<EventMetaTempo>(H("FF FF FF")), "001|1|000\t@TEMPO\t3"},
-        {"tempo 0", Meta<EventMetaTempo>(H("00 00 00")), "001|1|000\t@TEMPO\t0"},
+        // Tempos that no whole number of beats per minute gives back within three bytes, and
+        // keys without a name, keep their bytes.
+        {"slowest tempo with a name", Meta<EventMetaTempo>(H("E4 E1 C0")), "001|1|000\t@TEMPO\t4"},
+        {"slowest tempo", Meta<EventMetaTempo>(H("FF FF FF")), "001|1|000\t@META 81 FF FF FF @EE"},
+        {"tempo 0", Meta<EventMetaTempo>(H("00 00 00")), "001|1|000\t@META 81 00 00 00 @EE"},
         {"SMPTE", Meta<EventMetaSMPTE>(H("60 00 00 00 00")), "001|1|000\t@SMPTE\t96 0 0 0 0"},
         {"SMPTE bytes", Meta<EventMetaSMPTE>(H("01 02 03 04 FF")),
          "001|1|000\t@SMPTE\t1 2 3 4 255"},
@@ -242,8 +245,10 @@ TEST_F(SlgLineTest, MetaLines) {
          "001|1|000\t@BEAT\t4/9223372036854775808"},
         {"denominator 2^64", Meta<EventMetaBeat>(H("04 40 00 08")),
          "001|1|000\t@BEAT\t4/18446744073709551616"},
-        {"eight sharps", Meta<EventMetaKey>(H("08 00")), "001|1|000\t@KEY\t"},
-        {"eight flats", Meta<EventMetaKey>(H("F8 01")), "001|1|000\t@KEY\t"},
+        {"eight sharps", Meta<EventMetaKey>(H("08 00")), "001|1|000\t@META 89 08 00 @EE"},
+        {"eight flats", Meta<EventMetaKey>(H("F8 01")), "001|1|000\t@META 89 F8 01 @EE"},
+        {"channel prefix beyond 15", Meta<EventMetaChPrefix>(H("10")),
+         "001|1|000\t@META 32 10 @EE"},
     });
 }
 
@@ -496,10 +501,10 @@ TEST_F(SlgReadTest, TooFewFieldsShowTheirCaution) {
 }
 
 TEST_F(SlgReadTest, ChannelLinesReadBackToTheSameValues) {
-    const EventPtr written[] = {
-        Poly(0, 64, 5),     Poly(15, 127, 1000), Cont(0, 100, 0), Cont(9, 7, 127), Cont(0, 200, 0),
-        Cont(0, -1, 3),     Prog(0, 0),          Prog(0, 128),    Mono(0, 64),     Pitch(0, 0, 64),
-        Pitch(0, 127, 127), Pitch(0, 0, 0),      Pitch(0, 1, 100)};
+    const EventPtr written[] = {Poly(0, 64, 5),     Poly(15, 127, 127), Cont(0, 100, 0),
+                                Cont(9, 7, 127),    Cont(0, 0, 0),      Prog(0, 0),
+                                Prog(0, 127),       Mono(0, 64),        Pitch(0, 0, 64),
+                                Pitch(0, 127, 127), Pitch(0, 0, 0),     Pitch(0, 1, 100)};
     for (const EventPtr& e : written) {
         const std::string line = e->MakeSLGString();
         SCOPED_TRACE(line);
@@ -511,18 +516,21 @@ TEST_F(SlgReadTest, ChannelLinesReadBackToTheSameValues) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(SlgReadTest, PitchBendIsFoldedIntoFourteenBits) {
+TEST_F(SlgReadTest, PitchBendBeyondFourteenBitsTakesTheNearest) {
     struct Case {
         const char* value;
         uint8_t lsb;
         uint8_t msb;
-    } const cases[] = {{"8191", 127, 127}, {"0", 0, 64},        {"-8192", 0, 0},
-                       {"8192", 0, 0},     {"-8193", 127, 127}, {"1", 1, 64}};
+        bool caution;
+    } const cases[] = {{"8191", 127, 127, false}, {"0", 0, 64, false},   {"-8192", 0, 0, false},
+                       {"8192", 127, 127, true},  {"-8193", 0, 0, true}, {"1", 1, 64, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
+        Messages().clear();
         auto e = Read<EventPitch>({kTime, "~", c.value}, 0);
         EXPECT_EQ(e->LSB, c.lsb);
         EXPECT_EQ(e->MSB, c.msb);
+        EXPECT_EQ(Messages().size(), c.caution ? 1u : 0u);
     }
 }
 

@@ -83,10 +83,11 @@ std::vector<ReadCase> ReadCases() {
                    "001|1|002\t0:PROG\t4\n001|1|003\tPITCH\t0\n001|1|004\t@CH\t10\n001|1|"
                    "005\tPOLY\t60\t5\n"
                    "001|1|006\t17:CONT\t7\t100\n001|1|007\t@CH\n001|1|008\t2:~\t-8192\n@END\n",
-         {Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel),
+         {Caution(kNoChannel), Caution(kNoChannel), Caution(kNoChannel),
+          Caution("チャンネル「17」は範囲外です。", "16として変換します。"),
           Caution("チャンネル設定が無効です。")},
          {"0 0 0 C0 01", "0 0 2 C2 02", "0 1 2 D2 03", "0 2 0 C0 04", "0 3 0 E0 00 40",
-          "0 5 9 A9 3C 05", "0 6 0 B0 07 64", "0 8 1 E1 00 00", "0 8 -1 FF 2F 00"}},
+          "0 5 9 A9 3C 05", "0 6 15 BF 07 64", "0 8 1 E1 00 00", "0 8 -1 FF 2F 00"}},
         {"meta and system-exclusive lines take the track's prefix channel",
          kHeader +
              "@MTrk\n001|1|000\t@TXT\t\"a\"\n001|1|000\t@CH_PREFIX\t3\n001|1|000\t@TXT\t\"b\"\n"
@@ -110,13 +111,14 @@ std::vector<ReadCase> ReadCases() {
          kHeader + "@MTrk\n001|1|000\t@META 96 01 02 @EE\n001|1|000\t@META 1 61 09 62 @EE\t;a b\n"
                    "001|1|000\t@META 3 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F\n\t$50 22 @EE\n"
                    "001|1|000\t@META 47\n@END\n",
-         {Caution("Line:10に不明なステータスコードがあります。行をとばします。")},
+         {Caution("Line:11に不明なステータスコードがあります。行をとばします。")},
          {"0 0 -1 FF 60 02 01 02", "0 0 -1 FF 01 03 61 09 62",
           "0 0 -1 FF 03 11 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 22", "0 0 -1 FF 2F 00"}},
-        {"lines counted from the line after the identification line, in CR LF documents",
+        {"lines counted as an editor counts them (the identification line is line 1), in CR LF "
+         "documents",
          "%MIDIFILE\r\n@MThd\r\n@FORMAT\t1\r\n@TIMEBASE\t480\r\n@END\r\n@MTrk\r\n"
          "001|1|000\t@XYZ\t1\r\n@END\r\n",
-         {Caution("Line:6に不明なステータスコードがあります。行をとばします。")},
+         {Caution("Line:7に不明なステータスコードがあります。行をとばします。")},
          {"0 0 -1 FF 2F 00"}},
         {"lines ending in CR alone",
          "%MIDIFILE\r@MThd\r@FORMAT\t0\r@TIMEBASE\t480\r@END\r@MTrk\r"
@@ -132,6 +134,30 @@ std::vector<ReadCase> ReadCases() {
          {kCutShort},
          {"1 0 -1 FF 01 01 78", "1 0 -1 FF 2F 00", "0 480 -1 FF 51 03 07 A1 20",
           "0 480 -1 FF 2F 00"}},
+        {"values beyond what their bytes hold take the nearest; a name that names no note is "
+         "skipped",
+         kHeader + "@MTrk\n001|1|000\t@TEMPO\t0\n001|1|000\t@BEAT\t4/5\n"
+                   "001|1|000\t1:PROG\t128\n001|1|000\t1:C3\t200\t1|000\n"
+                   "001|1|000\t1:C11\t100\t0|000\n001|1|000\t1:CONT\t7\t300\n"
+                   "001|1|000\t1:H3\t100\t1|000\n001|1|000\t1:C3\t100\t-1|000\n"
+                   "001|1|000\t@CH_PREFIX\t16\n001|1|000\t1:~\t8192\n001|1|000\tX#\t1\t0|000\n"
+                   "@END\n",
+         {Caution("テンポ値「0」は範囲外です。",
+                  "4分音符あたり16777215マイクロ秒として変換します。"),
+          Caution("拍子の分母「5」は2の累乗ではありません。", "4として変換します。"),
+          Caution("プログラム番号「128」は範囲外です。", "127として変換します。"),
+          Caution("ベロシティー「200」は範囲外です。", "127として変換します。"),
+          Caution("音名「C11」は範囲外です。", "G8として変換します。"),
+          Caution("データ値「300」は範囲外です。", "127として変換します。"),
+          Caution("不正な音名「H3」があります。読み飛ばします。"),
+          Caution("デュレーション「-1|000」は範囲外です。", "0|000として変換します。"),
+          Caution("チャンネルプリフィックス値「16」は範囲外です。", "15として変換します。"),
+          Caution("ベンド値「8192」は範囲外です。", "8191として変換します。"),
+          Caution("不正な音名「X#」があります。読み飛ばします。")},
+         {"0 0 -1 FF 51 03 FF FF FF", "0 0 -1 FF 58 04 04 02 18 08", "0 0 0 C0 7F",
+          "0 0 0 90 3C 7F", "0 0 0 90 7F 64", "0 0 0 90 7F 00", "0 0 0 B0 07 7F", "0 0 0 90 3C 64",
+          "0 0 0 90 3C 00", "0 0 15 FF 20 01 0F", "0 0 0 E0 7F 7F", "0 0 -1 FF 2F 00",
+          "0 480 0 90 3C 00"}},
         {"a stray line between sections",
          kHeader + "@MTrk\n@END\nstray text\tmore\n@MTrk\n@END\n",
          {Caution("不明なトラックチャンクが見つかりました。読み飛ばします。"),

@@ -8,8 +8,10 @@
 #include <random>
 
 #include "TestSupport.h"
+#include "XFFixtures.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
+#include "vocabulary/MusicNote.h"
 
 namespace {
 
@@ -74,18 +76,16 @@ std::vector<ParsedChunk> ParseSmf(const std::string& smf) {
 }
 
 // What an SLG document keeps of an event: a note-off comes back as a note-on of velocity 0, a
-// tempo as whole beats per minute (the slowest that three bytes hold at most), a time signature
-// without its metronome bytes.
+// tempo as whole beats per minute (one of 0 microseconds or slower than 4 beats per minute as its
+// bytes), a time signature without its metronome bytes.
 std::string Kept(std::string bytes) {
     const auto u = [&bytes](size_t i) { return static_cast<uint8_t>(bytes[i]); };
     if ((u(0) & 0xF0) == 0x80) return Bytes({0x90 | (u(0) & 0x0F), u(1), 0});
     if ((u(0) & 0xF0) == 0x90 && u(2) == 0) return bytes;
     if (u(0) == 0xFF && u(1) == 0x51 && bytes.size() == 5) {
         const int64_t micro = (int64_t(u(2)) << 16) | (u(3) << 8) | u(4);
-        const int64_t bpm = micro == 0 ? 0 : 60000000 / micro;
-        const int64_t back =
-            bpm == 0 ? 0
-                     : std::min<int64_t>(static_cast<int64_t>(60000000.0 / double(bpm)), 0xFFFFFF);
+        if (micro == 0 || micro > 15000000) return bytes;
+        const int64_t back = static_cast<int64_t>(60000000.0 / double(60000000 / micro));
         return Bytes({0xFF, 0x51, int(back >> 16) & 0xFF, int(back >> 8) & 0xFF, int(back) & 0xFF});
     }
     if (u(0) == 0xFF && u(1) == 0x58 && bytes.size() == 6)
@@ -344,6 +344,134 @@ TEST_F(SlgRoundTripTest, RandomSongs) {
     std::mt19937 rng(20261213);
     for (int round = 0; round < 300; ++round)
         Check(RandomSong(rng), "random song " + std::to_string(round));
+}
+
+// Whatever song it is made from and whatever the settings, a document the writer makes reads
+// back without a single message: every value it writes is one the reader takes as it is.
+TEST_F(SlgRoundTripTest, EveryDocumentTheWriterMakesReadsWithoutAMessage) {
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (const char* name : {"song.mid", "xf-song.mid", "xf-karaoke.mid"}) {
+        std::ifstream in(std::string(KADENZO_EXAMPLES) + "/" + name, std::ios::binary);
+        songs.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    for (const test::RoundTrip& c : test::RoundTrips())
+        songs.emplace_back(c.name, c.input);
+    namespace xf = test::xf;
+    for (const auto& [name, smf] :
+         std::vector<std::pair<const char*, std::string>>{{"XF chords", xf::ChordsAndRehearsals()},
+                                                          {"XF every kind", xf::EveryKind()},
+                                                          {"XF in chunks", xf::StyleInChunks()},
+                                                          {"XF karaoke", xf::Karaoke(1)},
+                                                          {"XF karaoke 0", xf::Karaoke(0)},
+                                                          {"XF marks only", xf::MarksOnly()}})
+        songs.emplace_back(name, smf);
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 300; ++round)
+        songs.emplace_back("random song " + std::to_string(round), RandomSong(rng));
+
+    struct Layout {
+        int format;
+        bool rebuild, xf;
+    } const layouts[] = {{-2, false, false}, {0, false, true}, {1, true, true}};
+    for (const auto& [name, smf] : songs) {
+        SCOPED_TRACE(name);
+        for (const Layout& layout : layouts) {
+            for (int settings = 0; settings < 8; ++settings) {
+                Parametor::pNoComment = settings & 1;
+                Parametor::pAppendTimeToEnd = settings & 2;
+                MusicNote::pCenterC = (settings & 4) ? 1 : 0;
+                if (!ReadBytes(smf)) break;
+                WriteOptions o =
+                    Options(layout.format, layout.rebuild, WriteOptions::FileType::SLG);
+                if (layout.format == -2)
+                    o.format = gMThd->Format == 0 ? 0 : gMThd->Format == 1 ? 1 : -1;
+                o.xfsm = o.lyric = layout.xf;
+                const std::string document = Written(o);
+                Messages().clear();
+                ASSERT_TRUE(ReadBytes(document, "song.slg"));
+                ASSERT_TRUE(Messages().empty())
+                    << Messages().front().message << " " << Messages().front().explanation << "\n"
+                    << document;
+            }
+        }
+    }
+    ResetSettings();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KADENZO_FIXTURES) + "/golden")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        Messages().clear();
+        ASSERT_TRUE(ReadBytes(std::string(std::istreambuf_iterator<char>(in), {}), "golden.slg"));
+        EXPECT_TRUE(Messages().empty());
+    }
+}
+
+// What the format page says a round trip SMF -> SLG -> SMF keeps and changes, each claim made
+// into a small song and taken through the round trip.
+TEST_F(SlgRoundTripTest, TheFormatPageSaysWhatARoundTripChanges) {
+    using test::Track;
+    const Track kept = Track()
+                           .Meta(0, 0x51, Bytes({0xFF, 0xFF, 0xFF}))
+                           .Meta(0, 0x51, Bytes({0, 0, 0}))
+                           .Meta(0, 0x51, Bytes({0x07, 0xA1}))
+                           .Meta(0, 0x59, Bytes({8, 0}))
+                           .Meta(0, 0x20, Bytes({16}))
+                           .End();
+    const struct {
+        const char* claim;
+        bool endTime;
+        Track in, out;
+    } rows[] = {
+        {"a note-off comes back as a note-on of velocity 0", false,
+         Track().On(0, 0, 60, 100).Off(480, 0, 60).End(),
+         Track().On(0, 0, 60, 100).Raw(480, {0x90, 60, 0}).End()},
+        {"without the end time, the end of track comes back after the last note-off", false,
+         Track().On(0, 0, 60).Raw(480, {0x90, 60, 0}).End(1440),
+         Track().On(0, 0, 60).Raw(480, {0x90, 60, 0}).End()},
+        {"with the end time, it comes back where it was", true,
+         Track().On(0, 0, 60).Raw(480, {0x90, 60, 0}).End(1440),
+         Track().On(0, 0, 60).Raw(480, {0x90, 60, 0}).End(1440)},
+        {"the clocks of a time signature come back as 96 / denominator and 8", false,
+         Track().Meta(0, 0x58, Bytes({3, 2, 36, 16})).Meta(0, 0x58, Bytes({6, 3, 12, 8})).End(),
+         Track().Meta(0, 0x58, Bytes({3, 2, 24, 8})).Meta(0, 0x58, Bytes({6, 3, 12, 8})).End()},
+        {"at one tick a note-off comes first, in the order of the notes", false,
+         Track()
+             .On(0, 0, 60)
+             .On(0, 0, 64)
+             .On(480, 0, 62)
+             .Raw(0, {0x90, 64, 0})
+             .Raw(0, {0x90, 60, 0})
+             .Raw(480, {0x90, 62, 0})
+             .End(),
+         Track()
+             .On(0, 0, 60)
+             .On(0, 0, 64)
+             .Raw(480, {0x90, 60, 0})
+             .Raw(0, {0x90, 64, 0})
+             .On(0, 0, 62)
+             .Raw(480, {0x90, 62, 0})
+             .End()},
+        {"except the note-off of a note of length 0, which follows its note", false,
+         Track().On(0, 0, 60).Raw(0, {0x90, 60, 0}).Meta(0, 0x01, "t").End(),
+         Track().On(0, 0, 60).Raw(0, {0x90, 60, 0}).Meta(0, 0x01, "t").End()},
+        {"a tempo comes back in whole beats per minute", false,
+         Track().Meta(0, 0x51, Bytes({0x07, 0xA1, 0x21})).End(),
+         Track().Meta(0, 0x51, Bytes({0x07, 0xB1, 0x89})).End()},
+        {"bytes that a line cannot give back are kept as @META lines", false, kept, kept},
+        {"the end of track comes back without data", false,
+         Track().Meta(0, 0x01, "t").Meta(0, 0x2F, "x"), Track().Meta(0, 0x01, "t").End()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.claim);
+        Parametor::pAppendTimeToEnd = r.endTime;
+        ASSERT_TRUE(ReadBytes(test::Smf(0, 480, {r.in})));
+        const std::string document = Written(Options(0, false, WriteOptions::FileType::SLG));
+        ASSERT_TRUE(ReadBytes(document, "song.slg"));
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(Written(Options(0, false, WriteOptions::FileType::SMF)),
+                  test::Smf(0, 480, {r.out}))
+            << document;
+    }
 }
 
 }  // namespace

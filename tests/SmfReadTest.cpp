@@ -36,6 +36,8 @@ const std::string kUnknownChunk = "不明なチャンクが見つかりました
 const std::string kSkipChunk = "このチャンクをスキップします。";
 const std::string kLengthDiffers = "ヘッダーに記録されたデータ長と実際のデータ長が異なります。";
 const std::string kNoNoteOff = "ノートオフのないノートオンが見つかりました。";
+const std::string kDamaged =
+    "127として読み込みます。他のプログラムでは、ここからトラックが正しく読めない場合があります。";
 
 Entry Stop(const std::string& m) {
     return {Kind::Stop, m, ""};
@@ -55,6 +57,16 @@ Entry LengthDiffers(int track, const std::string& type = "MTrk") {
 }
 std::vector<Entry> UnknownChunk(const std::string& id) {
     return {Caution(kUnknownChunk, kSkipChunk), Plain(id)};
+}
+// The header's track count against the tracks found.
+Entry Count(int stated, int found) {
+    return Caution("ヘッダーに記録されたトラック数（" + std::to_string(stated) +
+                       "）と実際のトラック数（" + std::to_string(found) + "）が異なります。",
+                   "見つかったトラックをすべて読み込みました。");
+}
+std::vector<Entry> operator+(std::vector<Entry> a, const Entry& b) {
+    a.push_back(b);
+    return a;
 }
 
 // One line per message, so a mismatch shows both lists in full.
@@ -158,8 +170,10 @@ std::vector<ReadCase> ReadCases() {
         {"unknown chunk between tracks",
          Header(1, 2, 480) + conductor + Chunk("JUNK", "xyz") + notes, true, UnknownChunk("JUNK"),
          2},
-        {"file ends after the header", Header(0, 1, 480), true, UnknownChunk(""), 0},
-        {"file ends inside a chunk ID", Header(0, 1, 480) + "MT", true, UnknownChunk("MT"), 0},
+        {"file ends after the header", Header(0, 1, 480), true,
+         UnknownChunk("チャンクIDがありません（ファイルの終わり）") + Count(1, 0), 0},
+        {"file ends inside a chunk ID", Header(0, 1, 480) + "MT", true,
+         UnknownChunk("ファイルの終わりの2バイト: MT") + Count(1, 0), 0},
         {"header shorter than six bytes",
          "MThd" + Be32(2) + Be16(0) + Be16(1) + Be16(480) + notes,
          true,
@@ -195,12 +209,29 @@ std::vector<ReadCase> ReadCases() {
          {},
          2},
         {"format 2", Smf(2, 480, {Conductor(), Notes(0), Notes(1)}), true, {}, 3},
-        {"header announces more tracks", Header(1, 5, 480) + conductor + notes, true, {}, 2},
+        {"header announces more tracks",
+         Header(1, 5, 480) + conductor + notes,
+         true,
+         {Count(5, 2)},
+         2},
         {"header announces fewer tracks",
          Header(1, 1, 480) + conductor + notes + notes,
          true,
-         {},
+         {Count(1, 3)},
          3},
+        {"format 3 is read as format 2",
+         Smf(3, 480, {Conductor(), Notes(0)}),
+         true,
+         {Caution("ヘッダーのフォーマット番号3は不明です。",
+                  "フォーマット2と同じように、トラックをそのまま読み込みます。")},
+         2},
+        {"data bytes of 128 or more in channel messages",
+         Smf(0, 480, {Track().Raw(0, {0x90, 60, 0xCC}).Raw(0, {0xB0, 0x87, 1}).End()}),
+         true,
+         {Caution("チャンネルメッセージに128以上のデータバイト（CC）があります。", kDamaged),
+          Caution("チャンネルメッセージに128以上のデータバイト（87）があります。", kDamaged),
+          Caution(kNoNoteOff)},
+         1},
         {"data byte at the start of a track",
          Smf(0, 480, {Track().Raw(0, {0x40, 0x40}).End()}),
          false,
@@ -267,7 +298,7 @@ std::vector<ReadCase> ReadCases() {
          Header(0, 1, 480) + notes + "JUNK" + Be32(0x7FFFFFFF) + "abc", true, UnknownChunk("JUNK"),
          1},
         {"unknown chunk length FFFFFFFF", Header(0, 1, 480) + "JUNK" + Be32(0xFFFFFFFF) + notes,
-         true, UnknownChunk("JUNK"), 0},
+         true, UnknownChunk("JUNK") + Count(1, 0), 0},
         // 88 80 80 80 00 reads as 80000000: a negative length takes the rest of the file.
         {"meta length 2 GB",
          Smf(0, 480, {Track().Raw(0, {0xFF, 0x01, 0x88, 0x80, 0x80, 0x80, 0x00, 'a'}).End()}),
@@ -295,7 +326,7 @@ std::vector<ReadCase> ReadCases() {
          false,
          {Stop(kStopEnd)}},
         {"garbage after the header", Header(0, 1, 480) + Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
-         true, UnknownChunk(Bytes({1, 2, 3, 4})), 0},
+         true, UnknownChunk("\\x01\\x02\\x03\\x04") + Count(1, 0), 0},
         {"garbage after a track", Header(0, 1, 480) + notes + "garbage!", true,
          UnknownChunk("garb"), 1},
         {"note-ons without note-off",
@@ -362,22 +393,33 @@ TEST_F(SmfRead, EveryPrefixOfAFileIsHandled) {
             EXPECT_EQ(Messages().back().kind, Kind::Stop);
             ExpectSongEmpty();
         } else if (n < 18) {
-            // Cut inside the header or the first chunk ID: the rest reads as an unknown chunk.
-            EXPECT_EQ(Messages().size(), 2u);
+            // Cut inside the first chunk ID: the rest reads as an unknown chunk, and no track
+            // is found of the two the header counts.
+            EXPECT_EQ(Messages().size(), 3u);
         } else {
+            // A file cut before its second track has fewer tracks than its header says.
+            const int found = static_cast<int>(gMTrk.size());
+            const std::vector<Entry> count =
+                found == 2 ? std::vector<Entry>{} : std::vector<Entry>{Count(2, found)};
             // Cut at a chunk end, inside the next chunk ID, or just before the length byte of
             // an end of track, which reads as 0 and leaves the chunk one byte short.
             bool expected = false;
             for (const auto& [end, shortChunk] : chunkEnds) {
                 if (n == end) {
                     expected = true;
-                    EXPECT_TRUE(Messages().empty());
+                    EXPECT_EQ(Lines(Messages()), Lines(count));
                 } else if (n > end && n < end + 4) {
                     expected = true;
-                    EXPECT_EQ(Lines(Messages()), Lines(UnknownChunk(file.substr(end, n - end))));
+                    std::vector<Entry> lines =
+                        UnknownChunk("ファイルの終わりの" + std::to_string(n - end) +
+                                     "バイト: " + file.substr(end, n - end));
+                    lines.insert(lines.end(), count.begin(), count.end());
+                    EXPECT_EQ(Lines(Messages()), Lines(lines));
                 } else if (n + 1 == end) {
                     expected = true;
-                    EXPECT_EQ(Lines(Messages()), Lines({shortChunk}));
+                    std::vector<Entry> lines = {shortChunk};
+                    lines.insert(lines.end(), count.begin(), count.end());
+                    EXPECT_EQ(Lines(Messages()), Lines(lines));
                 }
             }
             EXPECT_TRUE(expected);

@@ -186,21 +186,33 @@ TEST_F(SmfWrite, EventsWriteTheirOwnBytes) {
     EXPECT_EQ(bend->LSB, 0x00);
     EXPECT_EQ(bend->MSB, 0x40);
 
+    // Whatever an event holds, a data byte of a channel message is written below 128 (the
+    // nearest such value) and the status keeps its kind: no other program misreads the track.
     auto& cont = dynamic_cast<EventCont&>(*events[0]);
     EXPECT_EQ(cont.Data, 100);
-    cont.Data = 300;  // written as 2C
-    cont.ControlNo += 256;
+    cont.Data = 300;
+    cont.ControlNo = -5;
     auto& poly = dynamic_cast<EventPoly&>(*events[1]);
     poly.Note += 512;
-    poly.Pressure += 256;
+    poly.Pressure = 128;
     dynamic_cast<EventProg&>(*events[2]).ProgNo += 256;
-    dynamic_cast<EventMono&>(*events[3]).Pressure += 256;
+    dynamic_cast<EventMono&>(*events[3]).Pressure = INT32_MIN;
+    bend->LSB = 0x80;
+    bend->MSB = 0xFF;
+    bend->Channel = -1;
     dynamic_cast<EventMeta&>(*events[5]).Length = 99;
     dynamic_cast<EventSysEx&>(*events[6]).Length = 1;
 
     ASSERT_TRUE(converter_.Prepare(Keep()));
     std::string expected = input;
-    expected[expected.find(Bytes({0xB0, 7, 100})) + 2] = 0x2C;
+    auto replace = [&expected](const std::string& from, const std::string& to) {
+        expected.replace(expected.find(from), from.size(), to);
+    };
+    replace(Bytes({0xB0, 7, 100}), Bytes({0xB0, 0, 127}));
+    replace(Bytes({0xA1, 60, 30}), Bytes({0xA1, 127, 127}));
+    replace(Bytes({0xC2, 5}), Bytes({0xC2, 127}));
+    replace(Bytes({0xD3, 40}), Bytes({0xD3, 0}));
+    replace(Bytes({0xE4, 0x00, 0x40}), Bytes({0xEF, 127, 127}));
     EXPECT_EQ(converter_.SMFBytes(), expected);
     EXPECT_TRUE(Messages().empty());
 }
@@ -235,10 +247,11 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // The stop names no other program: the system's reason (added by the front ends) says
+    // what went wrong.
     void ExpectCannotWrite() {
         EXPECT_EQ(Messages(), (std::vector<Message::RecordingSink::Entry>{
-                                  {Kind::Stop, "ファイルに書き込むことができません。",
-                                   "他のプログラムで開いていることが考えられます。"}}));
+                                  {Kind::Stop, "ファイルに書き込むことができません。", ""}}));
     }
 
     std::filesystem::path dir_;
@@ -251,6 +264,39 @@ TEST_F(SmfWriteFile, WritesTheBytesUnderTheChosenName) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Contents(target), converter_.SMFBytes());
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
+}
+
+// The check both front ends make before writing: the input itself, by any name, is refused
+// with a stop that names both files; any other name is not.
+TEST_F(SmfWriteFile, AnOutputThatIsTheInputByAnyNameIsRefused) {
+    const std::string input = (dir_ / "SONG.MID").string();
+    std::ofstream(input) << "MThd";
+    std::filesystem::create_symlink(input, dir_ / "link.mid");
+    std::filesystem::create_hard_link(input, dir_ / "hard.mid");
+    for (const char* name : {"SONG.MID", "link.mid", "hard.mid", "./SONG.MID"}) {
+        SCOPED_TRACE(name);
+        Messages().clear();
+        const std::string output = (dir_ / name).string();
+        EXPECT_TRUE(FileIO::RefuseOwnInput(input, output));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0].kind, Kind::Stop);
+        EXPECT_NE(Messages()[0].explanation.find(input), std::string::npos);
+        EXPECT_NE(Messages()[0].explanation.find(output), std::string::npos);
+    }
+    Messages().clear();
+    for (const std::string& other : {(dir_ / "SONG_format0.MID").string(), std::string("-")})
+        EXPECT_FALSE(FileIO::RefuseOwnInput(input, other));
+    EXPECT_FALSE(FileIO::RefuseOwnInput("-", input));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Another program holding the file is named as a cause only when the system says so.
+TEST(WriteFailure, HintOnlyForABusyFile) {
+    for (int error : {EBUSY, ETXTBSY, EAGAIN})
+        EXPECT_EQ(FileIO::WriteFailureHint(error),
+                  "他のプログラムで開いていることが考えられます。");
+    for (int error : {0, ENOENT, ENOSPC, EACCES, EROFS, EISDIR, EFBIG})
+        EXPECT_EQ(FileIO::WriteFailureHint(error), "");
 }
 
 TEST_F(SmfWriteFile, MissingFolder) {

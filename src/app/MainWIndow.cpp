@@ -309,8 +309,9 @@ void MainWIndow::SetControl(const QString& file) {
     sFileFormat->setText(facts_.isSMF ? QStringLiteral("SMF") : QStringLiteral("SLG"));
     sMidiFormat->setText(QString::number(facts_.format));
     gFileFormat->setEnabled(true);
-    if (facts_.format == 2) {
-        // A format 2 song keeps its tracks: only the other file type can be written.
+    if (facts_.format != 0 && facts_.format != 1) {
+        // A format 2 song (or one of an unknown format, read the same way) keeps its tracks:
+        // only the other file type can be written.
         cReConstruct->setChecked(false);
         cReConstruct->setEnabled(false);
         QRadioButton* other = facts_.isSMF ? rFileFormatSLG : rFIleFormatSMF;
@@ -428,11 +429,26 @@ void MainWIndow::SongRead(bool ok, const SongFacts& song) {
     emit ReadDone(ok);
 }
 
+QString ProposedOutputName(const QString& input, bool smf, const OutputRequest& request) {
+    const QString ext = smf ? QStringLiteral("MID") : QStringLiteral("SLG");
+    const QString name =
+        QString::fromStdString(Files::ChangeExtension(input.toStdString(), ext.toStdString()));
+    if (name.compare(input, Qt::CaseInsensitive) != 0) return name;
+    // The song's own name (SONG.MID written as SMF): the choice made goes into the name, so that
+    // pressing Return never offers to write over the song.
+    const QString what = request.format == 0   ? QStringLiteral("format0")
+                         : request.byChannel   ? QStringLiteral("bychannel")
+                         : request.format == 1 ? QStringLiteral("format1")
+                                               : QStringLiteral("converted");
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("_") + what + name.mid(dot);
+}
+
 void MainWIndow::Write() {
     if (!loaded_ || writing_ || !pWrite->isEnabled()) return;
     const bool smf = rFIleFormatSMF->isChecked();
     const std::string proposed =
-        Files::ChangeExtension(sSongName->text().toStdString(), smf ? "MID" : "SLG");
+        ProposedOutputName(QFileInfo(facts_.file).fileName(), smf, Request()).toStdString();
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -116,6 +116,10 @@ private:
     Gui::Browser* browser_;
 };
 
+// The name the save dialog proposes for the input's file name: the name with the output type's
+// extension, and never the input's own name in any letter case.
+QString ProposedOutputName(const QString& input, bool smf, const OutputRequest& request);
+
 // The file names a drop or the open dialog accepts: MIDI files and SLG documents.
 bool IsAcceptedFile(const QString& path);
 

@@ -6,13 +6,17 @@
 
 namespace Gui {
 
-void ShowMessageBox(Message::Kind kind, const QString& message, const QString& explanation) {
+void ShowMessageBox(Message::Kind kind, const QString& message, const QString& explanation,
+                    const QString& where) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
     box.setText(message);
-    box.setInformativeText(explanation);
+    QString informative = explanation;
+    if (!where.isEmpty()) informative += (informative.isEmpty() ? "" : "\n\n") + where;
+    box.setInformativeText(informative);
     switch (kind) {
         case Message::Kind::Stop:
             box.setIcon(QMessageBox::Critical);

@@ -8,6 +8,9 @@
 
 namespace Gui {
 
-void ShowMessageBox(Message::Kind kind, const QString& message, const QString& explanation);
+// where, when not empty, is a paragraph of its own after the explanation: the file the message
+// concerns and the place in it.
+void ShowMessageBox(Message::Kind kind, const QString& message, const QString& explanation,
+                    const QString& where = {});
 
 }  // namespace Gui

@@ -1,13 +1,20 @@
 #include "app/SongThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "app/MessageBoxes.h"
 #include "model/MyGlobal.h"
+#include "platform/FileIO.h"
 #include "vocabulary/MusicNote.h"
 #include "xf/MakerYamaha.h"
 
@@ -22,27 +29,77 @@ void SlgSettings::Apply() const {
 
 // The sink of every message. On the window's thread a box is shown at once; from the song
 // thread the box is handed over and the song thread waits until it is dismissed, as a modal box
-// requires. While the program closes nothing is shown and nobody waits.
+// requires. While the program closes nothing is shown and nobody waits. Every box names the file
+// it concerns and, while a read runs, where in it, as the command line does; a caution that
+// comes more than three times in one read is shown three times and then counted, and one box at
+// the end of the read tells how many more there were and where.
 class SongThread::Reporter : public Message::Sink {
 public:
     explicit Reporter(SongThread& owner) : owner_(owner) {}
 
+    // Messages from now on concern this file: the input while it is read, the output (writing)
+    // while it is written.
+    void About(const QString& file, bool writing) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        file_ = file;
+        writing_ = writing;
+    }
+    void StartRead(const QString& file) {
+        About(file, false);
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.clear();
+        more_.clear();
+        lastHeld_ = false;
+    }
+    // The box of the cautions held back during the read, if there were any.
+    void EndRead() {
+        std::vector<Held> more;
+        QString file;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            more.swap(more_);
+            seen_.clear();
+            file = file_;
+        }
+        if (more.empty()) return;
+        size_t total = 0;
+        QString list;
+        for (const Held& held : more) {
+            total += held.count;
+            if (!list.isEmpty()) list += QStringLiteral("\n");
+            list += QStringLiteral("「%1」%2件: ").arg(held.message).arg(held.count);
+            constexpr size_t kListed = 20;
+            for (size_t i = 0; i < held.places.size() && i < kListed; ++i)
+                list += (i ? QStringLiteral("; ") : QString()) + held.places[i];
+            if (held.places.size() > kListed)
+                list += QStringLiteral(" ほか%1件").arg(held.places.size() - kListed);
+        }
+        Present(Message::Kind::Caution, QStringLiteral("同じ警告が他に%1件ありました。").arg(total),
+                list, QDir::toNativeSeparators(file));
+    }
+
     void Show(Message::Kind kind, const std::string& message,
               const std::string& explanation) override {
-        const QString text = DecodeForEye(message);
-        const QString why = DecodeForEye(explanation);
-        if (QThread::currentThread() == owner_.thread()) {
-            ShowMessageBox(kind, text, why);
-            return;
+        // Where the message arose is known on the thread that raised it, now.
+        const std::string place =
+            Message::gReadPosition.active ? Message::gReadPosition.Text() : std::string();
+        QString text = DecodeForEye(message);
+        QString why = DecodeForEye(explanation);
+        QString file;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (HoldBack(kind, message, explanation, text, place)) return;
+            file = file_;
+            if (writing_ && kind == Message::Kind::Stop && FileIO::LastOutputError() != 0)
+                why += (why.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(") +
+                       QString::fromLocal8Bit(std::strerror(FileIO::LastOutputError())) +
+                       QStringLiteral(")");
         }
-        if (owner_.closing_) return;
-        auto done = std::make_shared<QSemaphore>();
-        owner_.Deliver([this, kind, text, why, done] {
-            if (!owner_.closing_) ShowMessageBox(kind, text, why);
-            done->release();
-        });
-        while (!done->tryAcquire(1, 50))
-            if (owner_.closing_) return;
+        QString where = QDir::toNativeSeparators(file);
+        if (!place.empty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(") +
+                     QString::fromStdString(place) + QStringLiteral(")");
+        Present(kind, text, why, where);
     }
 
     void ProgressShow(const std::string& title, int64_t value, int64_t maximum,
@@ -62,7 +119,65 @@ public:
     }
 
 private:
+    struct Held {
+        QString message;
+        size_t count = 0;
+        std::vector<QString> places;
+    };
+
+    // True when the message is held back: the fourth and later of the same caution or note in
+    // this read, and the plain box that goes with a held caution (an unknown chunk's ID).
+    bool HoldBack(Message::Kind kind, const std::string& message, const std::string& explanation,
+                  const QString& text, const std::string& place) {
+        if (kind == Message::Kind::Plain) {
+            if (!lastHeld_) return false;
+            Held& held = more_.back();
+            if (!held.places.empty()) held.places.back() += QStringLiteral(" ") + text;
+            return true;
+        }
+        lastHeld_ = false;
+        if (kind == Message::Kind::Stop || writing_) return false;
+        if (++seen_[message + '\n' + explanation] <= 3) return false;
+        auto found = std::find_if(more_.begin(), more_.end(),
+                                  [&](const Held& h) { return h.message == text; });
+        if (found == more_.end()) {
+            more_.push_back({text, 0, {}});
+            found = more_.end() - 1;
+        } else {
+            // The latest group goes last, so that a plain box finds its caution there.
+            std::rotate(found, found + 1, more_.end());
+            found = more_.end() - 1;
+        }
+        ++found->count;
+        found->places.push_back(place.empty() ? QStringLiteral("-")
+                                              : QString::fromStdString(place));
+        lastHeld_ = true;
+        return true;
+    }
+
+    void Present(Message::Kind kind, const QString& text, const QString& why,
+                 const QString& where) {
+        if (QThread::currentThread() == owner_.thread()) {
+            ShowMessageBox(kind, text, why, where);
+            return;
+        }
+        if (owner_.closing_) return;
+        auto done = std::make_shared<QSemaphore>();
+        owner_.Deliver([this, kind, text, why, where, done] {
+            if (!owner_.closing_) ShowMessageBox(kind, text, why, where);
+            done->release();
+        });
+        while (!done->tryAcquire(1, 50))
+            if (owner_.closing_) return;
+    }
+
     SongThread& owner_;
+    std::mutex mutex_;
+    QString file_;
+    bool writing_ = false;
+    std::map<std::string, size_t> seen_;  // each caution and note of this read, how often
+    std::vector<Held> more_;              // those held back, by message
+    bool lastHeld_ = false;
 };
 
 namespace {
@@ -135,7 +250,9 @@ void SongThread::Read(const QString& path) {
             Converter::Clear();
         } else {
             running_ = job;
+            reporter_->StartRead(path);
             ok = converter_.Read(file);
+            reporter_->EndRead();
             running_.reset();
             if (ok) {
                 facts = Facts();
@@ -210,8 +327,14 @@ int SongThread::MeasureRows(const RowStore& rows, const QFont& font,
 void SongThread::Write(const OutputRequest& request, const SlgSettings& settings,
                        const QString& path) {
     const std::string file = QFile::encodeName(path).toStdString();
-    Post([this, request, settings, file] {
+    Post([this, request, settings, file, path] {
         settings.Apply();
+        reporter_->About(path, true);
+        // The same check as the command line's: never the song's own file, by any name.
+        if (FileIO::RefuseOwnInput(MyGlobal::gF, file)) {
+            Deliver([this] { emit Written(false); });
+            return;
+        }
         // A song written with its own tracks (a format 2 song, neither format chosen) takes no
         // XF conversion in the window's pipeline: its XF boxes change nothing.
         OutputRequest asked = request;

@@ -139,9 +139,7 @@ Outcome WriteSong(Converter& converter, const Job& job, const CliOptions& o, Cli
 
 Outcome Convert(const Job& job, const CliOptions& o, CliSink& sink) {
     sink.StartFile(InputName(job.input));
-    if (job.target != "-" && FileIO::SameFile(job.input, job.target))
-        return Stopped("入力ファイルと同じファイルには書き出せません。",
-                       "別の名前か別のフォルダを指定してください。");
+    if (FileIO::RefuseOwnInput(job.input, job.target)) return Stopped();
     if (!o.dir.empty() && !o.force && Exists(job.target))
         return Stopped("書き出し先 " + job.target + " は既にあります。",
                        "上書きするには --force を指定してください。");

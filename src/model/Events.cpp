@@ -99,18 +99,43 @@ static void WriteDelta(ByteWriter& stream, int32_t time, int32_t previousTime) {
 
 void EventMidi::WriteStatus(ByteWriter& stream, int32_t previousTime) const {
     WriteDelta(stream, Time, previousTime);
-    stream.WriteUInt8(static_cast<uint8_t>(Type1 + Channel));
+    // Whatever the event holds, the status names a channel 0-15 of its own kind.
+    stream.WriteUInt8(static_cast<uint8_t>(Type1 | (Channel & 0x0F)));
+}
+
+// A data byte of a channel message is below 128 in every other MIDI program (a byte from 128 up
+// starts the next message there), so whatever an event holds is written as the nearest that is.
+static void WriteDataByte(ByteWriter& stream, int32_t value) {
+    stream.WriteUInt8(static_cast<uint8_t>(value < 0 ? 0 : value > 127 ? 127 : value));
+}
+
+// A data byte of a channel message as read: one of 128 or more is damage that other programs
+// read as the start of the next message; it is read as 127, with a caution that says where.
+static uint8_t ReadDataByte(ByteReader& stream) {
+    const size_t at = stream.Position();
+    const uint8_t value = stream.ReadUInt8();
+    if (value < 0x80) return value;
+    const int64_t eventStart = Message::gReadPosition.offset;
+    Message::gReadPosition.offset = static_cast<int64_t>(at);
+    std::string hex;
+    Hex::AppendHexByte(hex, value);
+    Message::DialogCautionShow(
+        "チャンネルメッセージに128以上のデータバイト（" + hex + "）があります。",
+        "127として読み込みます。他のプログラムでは、ここからトラックが"
+        "正しく読めない場合があります。");
+    Message::gReadPosition.offset = eventStart;
+    return 0x7F;
 }
 
 void EventNote::ReadSMF(ByteReader& stream) {
-    Note = stream.ReadUInt8();
-    Velocity = stream.ReadUInt8();
+    Note = ReadDataByte(stream);
+    Velocity = ReadDataByte(stream);
 }
 
 void EventNote::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(Note);
-    stream.WriteUInt8(Velocity);
+    WriteDataByte(stream, Note);
+    WriteDataByte(stream, Velocity);
 }
 
 // A note-off gives the oldest open note of its pitch and channel its length.
@@ -155,61 +180,61 @@ EventPoly::EventPoly() {
     Type1 = 0xA0;
 }
 void EventPoly::ReadSMF(ByteReader& stream) {
-    Note = stream.ReadUInt8();
-    Pressure = stream.ReadUInt8();
+    Note = ReadDataByte(stream);
+    Pressure = ReadDataByte(stream);
 }
 void EventPoly::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(static_cast<uint8_t>(Note));
-    stream.WriteUInt8(static_cast<uint8_t>(Pressure));
+    WriteDataByte(stream, Note);
+    WriteDataByte(stream, Pressure);
 }
 
 EventCont::EventCont() {
     Type1 = 0xB0;
 }
 void EventCont::ReadSMF(ByteReader& stream) {
-    ControlNo = stream.ReadUInt8();
-    Data = stream.ReadUInt8();
+    ControlNo = ReadDataByte(stream);
+    Data = ReadDataByte(stream);
 }
 void EventCont::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(static_cast<uint8_t>(ControlNo));
-    stream.WriteUInt8(static_cast<uint8_t>(Data));
+    WriteDataByte(stream, ControlNo);
+    WriteDataByte(stream, Data);
 }
 
 EventProg::EventProg() {
     Type1 = 0xC0;
 }
 void EventProg::ReadSMF(ByteReader& stream) {
-    ProgNo = stream.ReadUInt8();
+    ProgNo = ReadDataByte(stream);
 }
 void EventProg::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(static_cast<uint8_t>(ProgNo));
+    WriteDataByte(stream, ProgNo);
 }
 
 EventMono::EventMono() {
     Type1 = 0xD0;
 }
 void EventMono::ReadSMF(ByteReader& stream) {
-    Pressure = stream.ReadUInt8();
+    Pressure = ReadDataByte(stream);
 }
 void EventMono::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(static_cast<uint8_t>(Pressure));
+    WriteDataByte(stream, Pressure);
 }
 
 EventPitch::EventPitch() {
     Type1 = 0xE0;
 }
 void EventPitch::ReadSMF(ByteReader& stream) {
-    LSB = stream.ReadUInt8();
-    MSB = stream.ReadUInt8();
+    LSB = ReadDataByte(stream);
+    MSB = ReadDataByte(stream);
 }
 void EventPitch::WriteSMF(ByteWriter& stream, int32_t previousTime) const {
     WriteStatus(stream, previousTime);
-    stream.WriteUInt8(LSB);
-    stream.WriteUInt8(MSB);
+    WriteDataByte(stream, LSB);
+    WriteDataByte(stream, MSB);
 }
 
 // ---------------------------------------------------------------- meta events

@@ -350,6 +350,10 @@ public:
         Data = std::move(bytes);
         Length = static_cast<int32_t>(Data.size());
     }
+    // The event's bytes as an "@META n" line of hexadecimal bytes: for bytes that its own line
+    // cannot give back (a length other than its kind's, or a value beyond what the line reads
+    // without a message), so that they read back unchanged and silently.
+    void AppendRawSLG(std::string& out, std::string_view time) const;
 };
 
 class EventText : public EventMeta {

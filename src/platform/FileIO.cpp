@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/Platform.h"
+
 namespace FileIO {
 
 ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
@@ -206,6 +208,28 @@ void FileIO::RemoveTemporariesOnSignals() {
 
 int FileIO::LastOutputError() {
     return tLastOutputError;
+}
+
+std::string FileIO::WriteFailureHint(int error) {
+    switch (error) {
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return "他のプログラムで開いていることが考えられます。";
+        default:
+            return {};
+    }
+}
+
+bool FileIO::RefuseOwnInput(const std::string& input, const std::string& output) {
+    if (input == "-" || output == "-" || !SameFile(input, output)) return false;
+    Message::DialogStopShow(
+        "入力ファイルと同じファイルには書き出せません。",
+        "入力: " + input + "、出力: " + output + "。別の名前か別のフォルダを指定してください。");
+    return true;
 }
 
 OutputFile::~OutputFile() {

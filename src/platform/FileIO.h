@@ -40,6 +40,16 @@ void RemoveTemporariesOnSignals();
 // that a front end can give the system's reason with the writer's stop message.
 int LastOutputError();
 
+// The explanation of a writer's stop message for a failed output with the system's error number
+// (LastOutputError()): that another program may hold the file, only when the system's reason is
+// that it is busy or locked (the front ends add the system's reason itself); empty otherwise.
+std::string WriteFailureHint(int error);
+
+// Refuses to write an output that is the input itself, by any name (a symbolic or hard link, or
+// another letter case on a file system that ignores it): shows the stop message naming both and
+// returns true. Standard input and output ("-") are never the same file.
+bool RefuseOwnInput(const std::string& input, const std::string& output);
+
 }  // namespace FileIO
 
 // Buffered output. "-" writes to standard output, and an existing device or pipe is written in

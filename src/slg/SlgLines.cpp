@@ -87,9 +87,20 @@ void AppendSeparator(std::string& out) {
     out.append(gSeparator);
 }
 
-// Reads fields[i] as a whole number.
-int32_t Field(const std::vector<std::string>& fields, size_t i) {
-    return i < fields.size() ? Utility::ReadInt(fields[i]) : 0;
+// Reads fields[i] as a whole number within [lo, hi] (a caution, and the nearest, outside it).
+int32_t Field(const std::vector<std::string>& fields, size_t i, std::string_view name, int32_t lo,
+              int32_t hi) {
+    return SlgText::NumberInRange(name, i < fields.size() ? fields[i] : std::string(), lo, hi);
+}
+
+// A data byte of a channel message holds 0-127.
+int32_t DataField(const std::vector<std::string>& fields, size_t i, std::string_view name) {
+    return Field(fields, i, name, 0, 127);
+}
+
+// A byte of a meta event's data holds 0-255.
+uint8_t ByteField(std::string_view text, std::string_view name) {
+    return static_cast<uint8_t>(SlgText::NumberInRange(name, text, 0, 255));
 }
 
 // The decimal text of 2 to the power n, exact for every byte value. Powers beyond 64 bits come
@@ -160,6 +171,19 @@ bool KeyFromName(std::string_view name, int8_t& sf, uint8_t& mi) {
     return false;
 }
 
+int32_t NumberInRange(std::string_view field, std::string_view text, int32_t lo, int32_t hi) {
+    const int32_t value = Utility::ReadInt(text);
+    if (value >= lo && value <= hi) return value;
+    const int32_t used = value < lo ? lo : hi;
+    OutOfRange(field, text, Utility::IntText(used));
+    return used;
+}
+
+void OutOfRange(std::string_view field, std::string_view text, std::string_view used) {
+    Message::DialogCautionShow(std::string(field) + "「" + std::string(text) + "」は範囲外です。",
+                               std::string(used) + "として変換します。");
+}
+
 std::string CommentText(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -198,18 +222,34 @@ void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
-    Note = MusicNote::GetNoteNumber(fields.size() > 1 ? fields[1] : std::string());
+    const std::string name = fields.size() > 1 ? fields[1] : std::string();
+    int32_t number = 0;
+    if (MusicNote::ParseNoteName(name, number)) {
+        const int32_t used = std::clamp(number, 0, 127);
+        if (used != number)
+            SlgText::OutOfRange("音名", name, MusicNote::NoteName(static_cast<uint8_t>(used)));
+        Note = static_cast<uint8_t>(used);
+    } else {
+        // The reader skips lines whose name names no note; a caller that did not gets the
+        // nearest that the name can stand for.
+        Note = static_cast<uint8_t>(std::min<uint32_t>(MusicNote::GetNoteNumber(name), 127));
+    }
     if (fields.size() < 4) {
         Message::DialogCautionShow("ベロシティー又はデュレーション値がありません。");
         return;
     }
-    Velocity = static_cast<uint8_t>(Field(fields, 2));
+    Velocity = static_cast<uint8_t>(DataField(fields, 2, "ベロシティー"));
     MakeNoteOff(fields[3]);
 }
 
 void EventNoteOn::MakeNoteOff(std::string_view durationString) {
     // Counted in beats of the entry that the note's time text was just read with.
     Duration = MusicalTime::DurationTicks(durationString, MusicalTime::ReadFrame().BeatReso);
+    if (Duration < 0) {
+        // A note cannot end before it starts (nor before the song does).
+        SlgText::OutOfRange("デュレーション", durationString, "0|000");
+        Duration = 0;
+    }
     HasDuration = true;
     auto* off = NewEvent<EventNoteOn>();
     // A length that runs past the last tick ends the note there.
@@ -229,8 +269,8 @@ void EventPoly::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("ノートナンバーかプレッシャー値がありません。読み飛ばします。");
         return;
     }
-    Note = Field(fields, 2);
-    Pressure = Field(fields, 3);
+    Note = DataField(fields, 2, "ノートナンバー");
+    Pressure = DataField(fields, 3, "プレッシャー値");
 }
 
 std::string EventCont::WriteSLGComment() const {
@@ -259,8 +299,8 @@ void EventCont::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("コントロールナンバーかデータ値がありません。");
         return;
     }
-    ControlNo = Field(fields, 2);
-    Data = Field(fields, 3);
+    ControlNo = DataField(fields, 2, "コントロールナンバー");
+    Data = DataField(fields, 3, "データ値");
 }
 
 std::string EventProg::WriteSLGComment() const {
@@ -283,7 +323,7 @@ void EventProg::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("プログラム番号がありません。");
         return;
     }
-    ProgNo = Field(fields, 2);
+    ProgNo = DataField(fields, 2, "プログラム番号");
 }
 
 void EventMono::AppendSLG(std::string& out, const LineTimes& times) const {
@@ -295,7 +335,7 @@ void EventMono::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("プレッシャー値がありません。");
         return;
     }
-    Pressure = Field(fields, 2);
+    Pressure = DataField(fields, 2, "プレッシャー値");
 }
 
 void EventPitch::AppendSLG(std::string& out, const LineTimes& times) const {
@@ -308,12 +348,16 @@ void EventPitch::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("ベンド値がありません。");
         return;
     }
-    int64_t h = int64_t(Field(fields, 2)) + 8192;
+    int64_t h = int64_t(Field(fields, 2, "ベンド値", -8192, 8191)) + 8192;
     LSB = static_cast<uint8_t>(h & 127);
     MSB = static_cast<uint8_t>((h >> 7) & 127);
 }
 
 // ---------------------------------------------------------------- meta events
+
+void EventMeta::AppendRawSLG(std::string& out, std::string_view time) const {
+    AppendSysExText(out, time, "@META " + Utility::IntText(Type2), Data, false);
+}
 
 bool EventText::NeedsRawLine() const {
     return Data.find_first_of("\t\r\n\"") != std::string::npos;
@@ -323,7 +367,7 @@ void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
     if (NeedsRawLine()) {
         // Written as raw bytes so that every byte reads back unchanged; the comment shows the
         // text to the eye.
-        AppendSysExText(out, times.time, "@META " + Utility::IntText(Type2), Data, false);
+        AppendRawSLG(out, times.time);
         AppendTextComment(out);
         return;
     }
@@ -376,6 +420,7 @@ void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (Data.size() != 2) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@SEQ_NO");
     AppendSeparator(out);
@@ -387,12 +432,14 @@ void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("シーケンスナンバーがありません。");
         return;
     }
-    int64_t n = Field(fields, 2);
+    int64_t n = Field(fields, 2, "シーケンスナンバー", 0, 0xFFFF);
     SetData({static_cast<char>(static_cast<uint8_t>(n / 256)),
              static_cast<char>(static_cast<uint8_t>(n % 256))});
 }
 
 void EventMetaChPrefix::AppendSLG(std::string& out, const LineTimes& times) const {
+    // A prefix beyond channel 16 is no channel: its bytes are kept as they are.
+    if (Data.size() != 1 || Byte(1) > 15) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@CH_PREFIX");
     AppendSeparator(out);
@@ -404,13 +451,14 @@ void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("チャンネルプリフィックス値がありません。");
         return;
     }
-    int32_t c = Field(fields, 2);
+    int32_t c = Field(fields, 2, "チャンネルプリフィックス値", 0, 15);
     Channel = ChannelValue(c);
     SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(c))));
     if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = c;
 }
 
 void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (Data.size() != 1) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@MIDI_PORT");
     AppendSeparator(out);
@@ -422,7 +470,7 @@ void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields) {
         Message::DialogCautionShow("ポート番号がありません。");
         return;
     }
-    SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(Field(fields, 2)))));
+    SetData(std::string(1, static_cast<char>(ByteField(fields[2], "ポート番号"))));
 }
 
 void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times) const {
@@ -431,12 +479,15 @@ void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times) const {
+    // Whole beats per minute, rounded down. A tempo of 0 microseconds has none, and one slower
+    // than 4 beats per minute would read back beyond what three bytes hold: their bytes are kept
+    // as they are.
+    const int64_t micro = int64_t(Byte(1)) * 65536 + Byte(2) * 256 + Byte(3);
+    if (Data.size() != 3 || micro == 0 || micro > 15000000) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@TEMPO");
     AppendSeparator(out);
-    // Whole beats per minute, rounded down; a tempo of 0 microseconds has none and reads 0.
-    int64_t micro = int64_t(Byte(1)) * 65536 + Byte(2) * 256 + Byte(3);
-    AppendInt(out, micro == 0 ? 0 : 60000000 / micro);
+    AppendInt(out, 60000000 / micro);
 }
 
 void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
@@ -445,15 +496,22 @@ void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
         return;
     }
     double bpm = Utility::ReadNumber(fields[2]);
-    // Three bytes hold tempos down to about 3.6 beats per minute: a slower one (or a negative
-    // one) takes the nearest that the bytes can hold rather than wrapping to an unrelated tempo.
-    int64_t t = bpm == 0 ? 0 : std::clamp<int64_t>(Utility::ToInt32(60000000.0 / bpm), 0, 0xFFFFFF);
+    // Three bytes hold 1 to 16777215 microseconds a quarter note (down to about 3.6 beats per
+    // minute): a tempo beyond takes the nearest they can hold rather than wrapping to an
+    // unrelated tempo; none, or a negative one, the slowest.
+    int64_t t = bpm > 0 ? Utility::ToInt32(60000000.0 / bpm) : 0xFFFFFF + int64_t(1);
+    if (t < 1 || t > 0xFFFFFF) {
+        t = t < 1 ? 1 : 0xFFFFFF;
+        SlgText::OutOfRange("テンポ値", fields[2],
+                            "4分音符あたり" + Utility::IntText(t) + "マイクロ秒");
+    }
     SetData({static_cast<char>(static_cast<uint8_t>(t / 65536)),
              static_cast<char>(static_cast<uint8_t>((t / 256) % 256)),
              static_cast<char>(static_cast<uint8_t>(t % 256))});
 }
 
 void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times) const {
+    if (Data.size() != 5) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@SMPTE");
     AppendSeparator(out);
@@ -471,8 +529,7 @@ void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields) {
     std::vector<std::string> parts = Utility::Split(fields[2], ' ');
     std::string bytes;
     for (size_t i = 0; i < 5; ++i)
-        bytes.push_back(static_cast<char>(
-            static_cast<uint8_t>(i < parts.size() ? Utility::ReadInt(parts[i]) : 0)));
+        bytes.push_back(static_cast<char>(i < parts.size() ? ByteField(parts[i], "SMPTE値") : 0));
     SetData(bytes);
 }
 
@@ -492,10 +549,21 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
     }
     const std::string& value = fields[2];
     size_t slash = value.find('/');
-    int32_t nn = Utility::ReadInt(value.substr(0, slash));
-    double d = slash == std::string::npos ? 0 : Utility::ReadNumber(value.substr(slash + 1));
-    // A denominator of 0 or below has no logarithm: it reads as a whole note.
-    int32_t dd = d > 0 ? Utility::ToInt32(std::round(std::log2(d))) : 0;
+    const int32_t nn = SlgText::NumberInRange("拍子の分子", value.substr(0, slash), 1, 255);
+    const std::string denominator = slash == std::string::npos ? "" : value.substr(slash + 1);
+    double d = Utility::ReadNumber(denominator);
+    // The denominator is kept as its power of two, 1 to 2^255: another is given the nearest
+    // power (a denominator of 0 or below, which has no logarithm, a whole note).
+    int32_t dd = d > 0 ? std::clamp(Utility::ToInt32(std::round(std::log2(d))), 0, 255) : 0;
+    if (!(d > 0) || std::ldexp(1.0, dd) != d) {
+        std::string used;
+        AppendPowerOfTwo(used, static_cast<uint8_t>(dd));
+        if (d > 0 && d <= std::ldexp(1.0, 255))
+            Message::DialogCautionShow("拍子の分母「" + denominator + "」は2の累乗ではありません。",
+                                       used + "として変換します。");
+        else
+            SlgText::OutOfRange("拍子の分母", denominator, used);
+    }
     int32_t cc = Utility::ToInt32(std::ldexp(96.0, -std::clamp(dd, -64, 64)));
     SetData({static_cast<char>(static_cast<uint8_t>(nn)),
              static_cast<char>(static_cast<uint8_t>(dd)),
@@ -505,6 +573,9 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times) const {
+    // Eight or more sharps or flats have no name: their bytes are kept as they are.
+    if (Data.size() != 2 || SlgText::KeyName(static_cast<int8_t>(Byte(1)), Byte(2)).empty())
+        return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@KEY");
     AppendSeparator(out);

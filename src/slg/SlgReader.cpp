@@ -1,6 +1,8 @@
 // Reading an SLG document into the song: the header search, the header section, the track and
 // XF sections, and the choice of class for each line. Tolerant of hand-edited documents: what
 // cannot be read is reported and skipped, and only a missing header stops the read.
+#include <algorithm>
+
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
 #include "model/MyGlobal.h"
@@ -8,6 +10,8 @@
 #include "platform/ByteStream.h"
 #include "platform/Platform.h"
 #include "slg/LineInput.h"
+#include "slg/SlgText.h"
+#include "vocabulary/MusicNote.h"
 
 using namespace MyGlobal;
 using Utility::EqualsKeyword;
@@ -32,10 +36,17 @@ std::string_view FirstWord(std::string_view text) {
     return text.substr(0, text.find(' '));
 }
 
-// A channel from a line (1-16 in the text): 0-15, or -1 when the text names no channel.
+// A channel from a line (1-16 in the text): 0-15; -1 when the text names none (0 or below). A
+// channel beyond 16 is out of range: channel 16 is used, with a caution.
 int32_t ChannelFromText(std::string_view text) {
-    int64_t channel = int64_t(Utility::ReadInt(text)) - 1;
-    return channel >= 0 && channel <= 15 ? static_cast<int32_t>(channel) : -1;
+    const int32_t number = Utility::ReadInt(text);
+    if (number <= 0) return -1;
+    return SlgText::NumberInRange("チャンネル", Utility::TrimBlanks(text), 1, 16) - 1;
+}
+
+bool IsChannelKeyword(std::string_view keyword) {
+    return keyword == "POLY" || keyword == "CONT" || keyword == "PROG" || keyword == "MONO" ||
+           keyword == "~" || keyword == "PITCH";
 }
 
 EventPtr ChannelEventFor(const std::string& keyword) {
@@ -71,7 +82,8 @@ void KeepInSong(EventType& event) {
 }
 
 void UnknownKeyword() {
-    Message::DialogCautionShow("Line:" + Utility::IntText(gReadLine) +
+    // Lines counted as an editor counts them: the identification line is line 1.
+    Message::DialogCautionShow("Line:" + Utility::IntText(int64_t(gReadLine) + 1) +
                                "に不明なステータスコードがあります。行をとばします。");
 }
 
@@ -142,6 +154,23 @@ bool Converter::ReadSLG(ByteReader& stream) {
         Platform::Yield();
     }
     gMThd->NumOfTracks = static_cast<int32_t>(gMTrk.size());
+    // An XF chunk is written as it stands in the song: its events in time order, those of one
+    // tick in the order of their lines (each note-off with its note's line), as in a track, and
+    // its end of track last, no earlier than the note-offs that its notes' lengths place after
+    // it.
+    for (const TrackPtr& chunk : {gXFIH, gXFKM}) {
+        if (!chunk) continue;
+        EventList& events = chunk->Events;
+        SortEventsByKey(events);
+        const auto end = std::find_if(events.begin(), events.end(), [](const EventPtr e) {
+            return e->Type1 == 0xFF && e->Type2 == 0x2F;
+        });
+        if (end == events.end() || end == events.end() - 1) continue;
+        EventPtr last = *end;
+        events.erase(end);
+        last->Time = std::max(last->Time, events.back()->Time);
+        events.push_back(last);
+    }
     // A section's list holds its events in the order of the lines, each note's note-off after
     // its note-on: the song's list is sorted from them.
     if (streamed_) std::erase_if(chunks, [](const TrackPtr& c) { return c->Type == "MTrk"; });
@@ -252,8 +281,9 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
         std::string& key = fields[1];
         if (key.front() != '@') {
             const size_t colon = key.find(':');
+            std::string prefix;
             if (colon != std::string::npos) {
-                current = ChannelFromText(std::string_view(key).substr(0, colon));
+                prefix = key.substr(0, colon);
                 const size_t second = key.find(':', colon + 1);
                 key = Utility::UpperAscii(std::string_view(key).substr(
                     colon + 1,
@@ -261,6 +291,13 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
             } else {
                 key = Utility::UpperAscii(key);
             }
+            // A wrong note is worse than no note: a name that names none skips the line.
+            int32_t note = 0;
+            if (!IsChannelKeyword(key) && !MusicNote::ParseNoteName(key, note)) {
+                Message::DialogCautionShow("不正な音名「" + key + "」があります。読み飛ばします。");
+                continue;
+            }
+            if (colon != std::string::npos) current = ChannelFromText(prefix);
             channel = current;
             if (channel == -1) {
                 Message::DialogCautionShow("チャンネル設定が有りません。0として変換します。");

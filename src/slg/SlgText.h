@@ -19,4 +19,11 @@ std::string CommentText(std::string_view text);
 // sequencer-specific data, without its separator and ";"; false when there is none.
 bool SysExCommentName(const std::string& data, std::string& name);
 
+// A whole number read from a field of a line, kept within [lo, hi] (the range its bytes can
+// hold): outside it the nearest value inside is used, with a caution that names the field,
+// what it held and what is used instead. The sink adds where in the document.
+int32_t NumberInRange(std::string_view field, std::string_view text, int32_t lo, int32_t hi);
+// The caution alone, for a value checked another way; used is the text of the value used.
+void OutOfRange(std::string_view field, std::string_view text, std::string_view used);
+
 }  // namespace SlgText

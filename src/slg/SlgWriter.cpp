@@ -191,7 +191,6 @@ std::string Converter::SLGText() const {
 namespace {
 
 const char kCannotWrite[] = "ファイルが書き込めません。";
-const char kWhy[] = "他のプログラムで開いていることが考えられます。";
 
 // The number of MTrk chunks found by going from chunk to chunk by their stated lengths, from the
 // start of the first chunk; a track whose events end elsewhere makes it a guess.
@@ -267,7 +266,7 @@ bool SlgStreamWriter::Finish() {
         (header == header_ || file_.ReplaceStart(header_.size(), header)) && file_.Commit();
     if (!written) {
         file_.Abandon();
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     if (!Parametor::pCreator.empty()) Platform::SetMacFileCodes(path_, "TEXT", Parametor::pCreator);
@@ -277,12 +276,12 @@ bool SlgStreamWriter::Finish() {
 bool Converter::WriteSLG(const std::string& outputPath) {
     OutputFile file;
     if (!file.Open(outputPath)) {
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     BuildDocument(*this, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     if (!Parametor::pCreator.empty() && outputPath != "-")

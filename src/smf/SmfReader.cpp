@@ -83,9 +83,17 @@ const char kEndOfFile[] =
 bool ChunkMThd::ReadSMF(ByteReader& stream) {
     IsSMFFile = true;
     Length = stream.ReadInt32();
+    const size_t formatAt = stream.Position();
     Format = stream.ReadInt16();
     NumOfTracks = stream.ReadInt16();
     SMPTE = stream.ReadUInt16();
+    if (static_cast<uint16_t>(Format) > 2 && !stream.Overrun()) {
+        Message::gReadPosition.Event(-1, static_cast<int64_t>(formatAt));
+        Message::DialogCautionShow("ヘッダーのフォーマット番号" +
+                                       Utility::IntText(static_cast<uint16_t>(Format)) +
+                                       "は不明です。",
+                                   "フォーマット2と同じように、トラックをそのまま読み込みます。");
+    }
     if (SMPTE & 0x8000) {
         Message::DialogNoteShow(
             "時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。");
@@ -204,6 +212,41 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream) {
     return true;
 }
 
+namespace {
+
+// What stood where a chunk ID was looked for, fit to be shown on one line: the four bytes with
+// every byte that is not printable ASCII as \xNN, or what was left at the end of the file.
+std::string ChunkIdText(const std::string& id) {
+    std::string text;
+    for (const char c : id) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text.push_back(c);
+        } else {
+            text += "\\x";
+            Hex::AppendHexByte(text, byte);
+        }
+    }
+    if (id.size() == 4) return text;
+    if (id.empty()) return "チャンクIDがありません（ファイルの終わり）";
+    return "ファイルの終わりの" + Utility::IntText(int64_t(id.size())) + "バイト: " + text;
+}
+
+// The header's track count against the tracks found: every track present is read, but a count
+// that disagrees tells of a damaged file.
+void TrackCountAgrees() {
+    const size_t stated = static_cast<uint16_t>(gMThd->NumOfTracks);
+    if (stated == gMTrk.size()) return;
+    Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
+    Message::gReadPosition.Event(-1, 10);  // the count's place in the header
+    Message::DialogCautionShow("ヘッダーに記録されたトラック数（" + Utility::IntText(stated) +
+                                   "）と実際のトラック数（" + Utility::IntText(gMTrk.size()) +
+                                   "）が異なります。",
+                               "見つかったトラックをすべて読み込みました。");
+}
+
+}  // namespace
+
 bool Converter::ReadSMF(ByteReader& stream) {
     // Every chunk read, in file order (an XF chunk replaced by a later one included): the song's
     // list is their merge, made once the file is read.
@@ -255,13 +298,14 @@ bool Converter::ReadSMF(ByteReader& stream) {
         } else {
             Message::DialogCautionShow("不明なチャンクが見つかりました。",
                                        "このチャンクをスキップします。");
-            Message::MsgBox(id);
+            Message::MsgBox(ChunkIdText(id));
             int64_t length = static_cast<uint32_t>(stream.ReadInt32());
             // A length beyond the file (or read from a negative field) ends the file here.
             stream.Skip(length);
         }
         Platform::Yield();
         if (stream.AtEnd()) {
+            TrackCountAgrees();
             if (streamed_)
                 std::erase_if(chunks, [](const TrackPtr& c) { return c->Type == "MTrk"; });
             gEvents.MergeLater(std::move(chunks));

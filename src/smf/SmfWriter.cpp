@@ -26,8 +26,19 @@ void ChunkMTrk::WriteSMF(ByteWriter& stream) const {
     const size_t start = stream.Position();
     int32_t previous = 0;
     for (const EventPtr& event : Events) {
-        event->WriteSMF(stream, previous);
-        previous = event->Time;
+        if (event->Time < previous) {
+            // A delta time is never negative: an event out of time order is written at the time
+            // of the one before it.
+            Message::DialogCautionShow(
+                "前のイベントより時間が前のイベントがあります。",
+                "前のイベントと同じ時間として書き出します。(" +
+                    (Type == "MTrk" ? "track " + std::to_string(int64_t(TrackNumber) + 1) : Type) +
+                    ", tick " + std::to_string(event->Time) + ")");
+            event->WriteSMF(stream, event->Time);
+        } else {
+            event->WriteSMF(stream, previous);
+            previous = event->Time;
+        }
         Platform::Yield();
     }
     stream.PatchUInt32(start - 4, static_cast<uint32_t>(stream.Position() - start));
@@ -67,7 +78,6 @@ std::string Converter::SMFBytes() const {
 namespace {
 
 const char kCannotWrite[] = "ファイルに書き込むことができません。";
-const char kWhy[] = "他のプログラムで開いていることが考えられます。";
 
 // The header counts tracks in 16 bits: more would be written with a wrong count.
 bool TooManyTracks(size_t tracks) {
@@ -156,7 +166,7 @@ bool SmfStreamWriter::Finish() {
         .WriteSMF(header);
     if (!file_.ReplaceStart(header.Bytes().size(), header.Bytes()) || !file_.Commit()) {
         file_.Abandon();
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     return true;
@@ -166,12 +176,12 @@ bool Converter::WriteSMF(const std::string& outputPath) {
     if (TooManyTracks(MTrk.size())) return false;
     OutputFile file;
     if (!file.Open(outputPath)) {
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     BuildSMF(*this, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        Message::DialogStopShow(kCannotWrite, kWhy);
+        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "vocabulary/MusicNote.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -126,6 +128,33 @@ uint8_t GetNoteNumber(std::string_view name) {
     double octave = Utility::ReadNumber(name.size() > octaveStart ? name.substr(octaveStart) : "");
     double number = key + (octave + 2 - pCenterC) * 12;
     return LowByte(number);
+}
+
+bool ParseNoteName(std::string_view name, int32_t& number) {
+    if (name.empty()) return false;
+    const char letter = static_cast<char>(name[0] & ~0x20);
+    if (letter < 'A' || letter > 'G') return false;
+    int32_t key = LetterValue(letter);
+    size_t i = 1;
+    if (i < name.size() && name[i] == '#') {
+        ++key;
+        ++i;
+    } else if (i < name.size() && (name[i] == 'b' || name[i] == 'B')) {
+        --key;
+        ++i;
+    }
+    const bool negative = i < name.size() && name[i] == '-';
+    if (negative) ++i;
+    if (i == name.size() || name.size() - i > 4) return false;
+    int32_t octave = 0;
+    for (; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        octave = octave * 10 + (name[i] - '0');
+    }
+    if (negative) octave = -octave;
+    const int64_t n = key + (int64_t(octave) + 2 - pCenterC) * 12;
+    number = static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+    return true;
 }
 
 }  // namespace MusicNote

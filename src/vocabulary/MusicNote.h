@@ -15,5 +15,9 @@ std::string GetNoteName(uint8_t note);
 // made once per centre-C value and thread).
 std::string_view NoteName(uint8_t note);
 uint8_t GetNoteNumber(std::string_view name);
+// The note a name stands for, before any cut to 8 bits (so it may lie outside 0-127); false when
+// the text names no note: a letter A-G, an optional "#" or flat ("b", "B"), then an octave of
+// digits with an optional "-", and nothing else.
+bool ParseNoteName(std::string_view name, int32_t& number);
 
 }  // namespace MusicNote

@@ -69,7 +69,10 @@ void ModalAnswerer::Poll() {
             shown.buttons << button->text();
         boxes.push_back(shown);
         if (onBox) onBox();
-        box->buttons().value(0)->click();
+        QAbstractButton* answer = box->buttons().value(0);
+        for (QAbstractButton* b : box->buttons())
+            if (!button.isEmpty() && b->text().startsWith(button)) answer = b;
+        answer->click();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         if (!dialog->isVisible()) return;
         if (dialog != fileDialog_) {
@@ -87,9 +90,13 @@ void ModalAnswerer::Poll() {
         for (auto* view : dialog->findChildren<QAbstractItemView*>())
             view->clearSelection();
         if (name) name->setText(saveAs);
-        if (dialog->selectedFiles().value(0) == saveAs || ++attempts_ > 100) {
+        if (dialog != accepted_ &&
+            (dialog->selectedFiles().value(0) == saveAs || ++attempts_ > 100)) {
             attempts_ = 0;
-            QMetaObject::invokeMethod(dialog, "accept");
+            // Queued: accepting may ask whether to replace the file, a box that a later poll
+            // answers.
+            accepted_ = dialog;
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     } else if (auto* other = qobject_cast<QDialog*>(modal);
                other && onDialog && other->isVisible()) {

@@ -45,16 +45,18 @@ class ModalAnswerer : public QObject {
 public:
     ModalAnswerer();
     std::vector<Box> boxes;
-    QString saveAs;                          // file to give a file dialog; empty: cancel it
-    QString proposed;                        // the file a file dialog proposed
-    QString acceptLabel;                     // ... and the text of its accept button
-    std::function<void()> onBox;             // runs while a box is shown, before it is answered
+    QString saveAs;               // file to give a file dialog; empty: cancel it
+    QString proposed;             // the file a file dialog proposed
+    QString acceptLabel;          // ... and the text of its accept button
+    std::function<void()> onBox;  // runs while a box is shown, before it is answered
+    QString button;  // the button that answers a box when it has one of that text (else the first)
     std::function<void(QDialog*)> onDialog;  // answers another dialog (default: leaves it)
 
 private:
     void Poll();
     QTimer timer_;
     QPointer<QFileDialog> fileDialog_;
+    QPointer<QFileDialog> accepted_;
     int attempts_ = 0;
 };
 

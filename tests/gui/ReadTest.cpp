@@ -15,6 +15,8 @@ private slots:
     void RefusedFileReturnsTheWindowToItsStartState();
     void NewReadWhileOneRunsReadsOnlyTheNewFile();
     void SlgDocumentIsReadAndOffersSMF();
+    void BoxesSayWhereLikeTheCommandLine();
+    void RepeatedCautionsAreCountedInOneBox();
 
 private:
     // A note-on without its note-off in the first track (a caution), and a second track.
@@ -64,6 +66,7 @@ void ReadTest::CautionIsAnsweredAndTheReadGoesOn() {
     QCOMPARE(box.title, QStringLiteral("警告"));
     QCOMPARE(box.text, QStringLiteral("ノートオフのないノートオンが見つかりました。"));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("続ける")});
+    QVERIFY(box.explanation.endsWith(QStringLiteral("caution.mid (track 1, tick 0, byte 26)")));
     QVERIFY(progressShown);
     QCOMPARE(window->Progress()->windowTitle(), QStringLiteral("Kadenzo:読込中"));
     QCOMPARE(window->Progress()->sName->text(), QStringLiteral("SMFファイルを読込中"));
@@ -159,6 +162,52 @@ void ReadTest::SlgDocumentIsReadAndOffersSMF() {
     QString rows = QString::fromUtf8(Cli({QStringLiteral("--list"), QStringLiteral("all"), slg}));
     rows.chop(1);
     QCOMPARE(BrowserRows(), rows.split(QLatin1Char('\n')));
+}
+
+// Every box names the file and, as on the command line, where in it the message arose; the
+// line of "Line:N" and of the location agree, counted as an editor counts them.
+void ReadTest::BoxesSayWhereLikeTheCommandLine() {
+    ModalAnswerer answer;
+    const QString file = WriteFile(QStringLiteral("edited.slg"),
+                                   "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n"
+                                   "001|1|000\t1:PROG\t128\n001|1|000\t@BOGUS\n@END\n");
+    QVERIFY(ReadAndWait(file));
+    QCOMPARE(answer.boxes.size(), size_t(2));
+    QCOMPARE(answer.boxes[0].text, QStringLiteral("プログラム番号「128」は範囲外です。"));
+    QCOMPARE(answer.boxes[0].explanation, QStringLiteral("127として変換します。\n\n") + file +
+                                              QStringLiteral(" (track 1, line 7)"));
+    QCOMPARE(answer.boxes[1].text,
+             QStringLiteral("Line:8に不明なステータスコードがあります。行をとばします。"));
+    QCOMPARE(answer.boxes[1].explanation, file + QStringLiteral(" (track 1, line 8)"));
+}
+
+// A document with 30 bad lines: the first three cautions as boxes, then one box that counts the
+// rest and lists their lines.
+void ReadTest::RepeatedCautionsAreCountedInOneBox() {
+    std::string document = "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n";
+    for (int i = 0; i < 30; ++i)
+        document += "001|1|000\t1:H3\t100\t1|000\n";
+    document += "@END\n";
+    ModalAnswerer answer;
+    const QString file = WriteFile(QStringLiteral("thirty.slg"), document);
+    QVERIFY(ReadAndWait(file));
+    QCOMPARE(answer.boxes.size(), size_t(4));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(answer.boxes[i].text,
+                 QStringLiteral("不正な音名「H3」があります。読み飛ばします。"));
+        QVERIFY(
+            answer.boxes[i].explanation.endsWith(QStringLiteral("(track 1, line %1)").arg(7 + i)));
+    }
+    const Box& last = answer.boxes[3];
+    QCOMPARE(last.title, QStringLiteral("警告"));
+    QCOMPARE(last.text, QStringLiteral("同じ警告が他に27件ありました。"));
+    QVERIFY(last.explanation.contains(QStringLiteral("track 1, line 10; track 1, line 11")));
+    QVERIFY(last.explanation.contains(QStringLiteral("ほか7件")));
+    QVERIFY(last.explanation.endsWith(file));
+    // A new read counts afresh.
+    answer.boxes.clear();
+    QVERIFY(ReadAndWait(file));
+    QCOMPARE(answer.boxes.size(), size_t(4));
 }
 
 }  // namespace guitest

@@ -1,5 +1,7 @@
 // Writing through the save dialog: the proposed name, the wait cursor, and the same bytes as
 // kadenzo-cli with the same choices.
+#include <unistd.h>
+
 #include <QFile>
 
 #include "GuiTest.h"
@@ -13,6 +15,7 @@ private slots:
     void SameBytesAsTheCommandLine_data();
     void SameBytesAsTheCommandLine();
     void CancelledSaveDialogWritesNothing();
+    void NeverWritesOverItsInput();
 
 private:
     // Writes through the window's save dialog; the name it proposed, or empty on failure.
@@ -55,8 +58,15 @@ void WriteTest::SameBytesAsTheCommandLine_data() {
         const char* proposed;
         QStringList cliOptions;
     } const rows[] = {
-        {"SMF format 0", "mid", "f0", "", "song.MID", {"-t", "smf", "-f", "0"}},
-        {"SMF rebuilt by channel", "mid", "re", "", "song.MID", {"-t", "smf", "--by-channel"}},
+        // song.MID is song.mid on a file system that ignores letter case: the choice goes into
+        // the name proposed.
+        {"SMF format 0", "mid", "f0", "", "song_format0.MID", {"-t", "smf", "-f", "0"}},
+        {"SMF rebuilt by channel",
+         "mid",
+         "re",
+         "",
+         "song_bychannel.MID",
+         {"-t", "smf", "--by-channel"}},
         {"SLG", "mid", "slg", "", "song.SLG", {"-t", "slg"}},
         {"SLG format 0", "mid", "slg f0", "", "song.SLG", {"-t", "slg", "-f", "0"}},
         {"SLG with the settings",
@@ -65,7 +75,12 @@ void WriteTest::SameBytesAsTheCommandLine_data() {
          "ne4",
          "song.SLG",
          {"-t", "slg", "--no-comment", "--end-time", "--center-c", "C4"}},
-        {"format 0 song split by channel", "mid0", "", "", "song0.MID", {"-t", "smf", "-f", "1"}},
+        {"format 0 song split by channel",
+         "mid0",
+         "",
+         "",
+         "song0_bychannel.MID",
+         {"-t", "smf", "-f", "1"}},
         {"SLG document to SMF", "slg", "", "", "song.MID", {"-t", "smf"}},
     };
     for (const Row& r : rows)
@@ -134,6 +149,45 @@ void WriteTest::CancelledSaveDialogWritesNothing() {
     QTest::qWait(50);
     QCOMPARE(done.count(), 0);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("song.mid")});
+}
+
+// An upper-case XF-style name, format 0 chosen: the dialog proposes another name, and the song's
+// own file typed back (by its name, a link or a hard link, confirmed at the replace question) is
+// refused with a stop box that names both files; the song is left as it was.
+void WriteTest::NeverWritesOverItsInput() {
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("upper")));
+    const QString song = dir->filePath(QStringLiteral("upper/SONG.MID"));
+    QVERIFY(QFile::copy(CopyExample(QStringLiteral("song.mid")), song));
+    const QByteArray before = Contents(song);
+    QVERIFY(QFile::link(song, dir->filePath(QStringLiteral("upper/link.mid"))));
+    QVERIFY(
+        ::link(QFile::encodeName(song).constData(),
+               QFile::encodeName(dir->filePath(QStringLiteral("upper/hard.mid"))).constData()) ==
+        0);
+    QVERIFY(ReadAndWait(song));
+    window->rSMFFormat0->click();
+    for (const QString& name :
+         {QStringLiteral("SONG.MID"), QStringLiteral("link.mid"), QStringLiteral("hard.mid")}) {
+        const QString target = dir->filePath(QStringLiteral("upper/") + name);
+        ModalAnswerer answer;
+        answer.saveAs = target;
+        answer.button = QStringLiteral("はい");  // yes, replace it
+        QSignalSpy done(window.get(), &Gui::MainWIndow::WriteDone);
+        window->Write();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(QFileInfo(answer.proposed).fileName(), QStringLiteral("SONG_format0.MID"));
+        const Box& stop = answer.boxes.back();
+        QCOMPARE(stop.title, QStringLiteral("中止"));
+        QCOMPARE(stop.text, QStringLiteral("入力ファイルと同じファイルには書き出せません。"));
+        QVERIFY(stop.explanation.contains(song));
+        QVERIFY(stop.explanation.contains(target));
+        QCOMPARE(Contents(song), before);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    // Another name is written as asked.
+    QVERIFY(!WriteThroughDialog(dir->filePath(QStringLiteral("upper/other.mid"))).isEmpty());
+    QCOMPARE(Contents(song), before);
 }
 
 }  // namespace guitest
