@@ -212,10 +212,14 @@ TEST_F(CliTest, ListSaysWhichTracksExist) {
 }
 
 TEST_F(CliTest, SmfIsNotWrittenToATerminal) {
-    CliRun smf = CliOnTerminal({Example("song.mid"), "-o", "-"});
-    EXPECT_EQ(smf.status, 2);
-    EXPECT_NE(smf.out.find("use -t slg for text"), std::string::npos) << smf.out;
-    EXPECT_EQ(smf.out.find("MThd"), std::string::npos);
+    // Standard output, or a path that is the terminal.
+    for (const char* output : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        CliRun smf = CliOnTerminal({Example("song.mid"), "-o", output});
+        EXPECT_EQ(smf.status, 2);
+        EXPECT_NE(smf.out.find("use -t slg for text"), std::string::npos) << smf.out;
+        EXPECT_EQ(smf.out.find("MThd"), std::string::npos);
+    }
     CliRun slg = CliOnTerminal({"-t", "slg", Example("song.mid"), "-o", "-"});
     EXPECT_EQ(slg.status, 0);
     EXPECT_EQ(slg.out.rfind("%MIDIFILE", 0), 0u);
@@ -385,6 +389,106 @@ TEST_F(CliTest, ManualPageMatchesTheHelp) {
     EXPECT_EQ(inMan, inHelp);
     EXPECT_NE(man.find("\"Kadenzo " KADENZO_VERSION "\""), std::string::npos);
     EXPECT_EQ(Cli("--version").out, "kadenzo-cli " KADENZO_VERSION "\n");
+}
+
+// No output of a run is one of its inputs, whatever its name and with or without --force: the
+// inputs are still to be read.
+TEST_F(CliTest, NoOutputOfARunIsOneOfItsInputs) {
+    fs::create_directories(dir_ / "t");
+    ASSERT_EQ(Cli("-t slg " + Example("song.mid") + " -o " + Temp("t/a.SLG")).status, 0);
+    fs::copy_file(examples_ / "xf-song.mid", dir_ / "t/a.mid");
+    const std::string slg = Slurp(dir_ / "t/a.SLG"), mid = Slurp(dir_ / "t/a.mid");
+    CliRun run =
+        Cli("-t slg --force -j 1 -d " + Temp("t") + " " + Temp("t/a.SLG") + " " + Temp("t/a.mid"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("入力ファイルと同じファイルには書き出せません。"), std::string::npos);
+    EXPECT_NE(run.err.find("書き出し先 " + Temp("t/a.SLG") + " は、この実行の入力ファイル " +
+                           Temp("t/a.SLG") + " です。"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Slurp(dir_ / "t/a.SLG"), slg);
+    EXPECT_EQ(Slurp(dir_ / "t/a.mid"), mid);
+}
+
+// Beyond the file-size limit the write stops with the system's reason and leaves nothing, instead
+// of the signal ending the program silently.
+TEST_F(CliTest, FileSizeLimitStopsWithItsReason) {
+    const std::string command = "ulimit -f 1; " + std::string(KADENZO_CLI_PATH) + " -t slg " +
+                                Example("xf-karaoke.mid") + " -o " + Temp("big.slg") + " 2>" +
+                                Temp("err");
+    EXPECT_EQ(test::ExitStatus(std::system(("sh -c '" + command + "'").c_str())), 1);
+    EXPECT_NE(Slurp(dir_ / "err").find("(File too large)"), std::string::npos)
+        << Slurp(dir_ / "err");
+    EXPECT_FALSE(fs::exists(dir_ / "big.slg"));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().rfind(".kadenzo-", 0), 0u) << entry.path();
+}
+
+// Every message is one line, whatever bytes the file gives it: an unknown chunk named with a NUL.
+TEST_F(CliTest, EveryMessageIsOneLine) {
+    Spit(dir_ / "nul.mid", test::Header(0, 1, 480) + test::Chunk(std::string("A\0\nB", 4), "xy") +
+                               test::Chunk("MTrk", test::Track().End().Body()));
+    CliRun run = Cli(Temp("nul.mid") + " -o " + Temp("out.slg"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "警告: " + Temp("nul.mid") +
+                  ": 不明なチャンクが見つかりました。 このチャンクをスキップします。 (byte 14)\n"
+                  "注意: " +
+                  Temp("nul.mid") + ": A\\x00\\x0AB (byte 14)\n");
+}
+
+// Usage errors say what is allowed: a number of jobs from 1 to 64; a time base that is no number
+// is no time base.
+TEST_F(CliTest, JobsAndTimeBaseOutOfTheirRange) {
+    CliRun run = Cli("-j 0 " + Example("song.mid") + " -o " + Temp("x.mid"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("1 to 64"), std::string::npos) << run.err;
+    Spit(dir_ / "nan.slg", "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\tnan\n@END\n@MTrk\n@END\n");
+    run = Cli(Temp("nan.slg") + " -o " + Temp("x.mid"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("フォーマット情報又はタイムベース情報がありません。処理を中止します。"),
+              std::string::npos)
+        << run.err;
+}
+
+// Out of memory wherever it runs out (reading, writing a streamed file's karaoke chunk at the
+// end, merging, listing, --info): the stop message, exit status 1, never an abort, and no
+// temporary file left.
+TEST_F(CliTest, OutOfMemoryAnywhereIsAStop) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limits tried here";
+#endif
+    test::Track conductor, karaoke;
+    conductor.Meta(0, 0x58, test::kFourFour).End();
+    for (int i = 0; i < 20000; ++i)
+        karaoke.Meta(0, 0x05, std::string(1000, '\t'));
+    Spit(dir_ / "big.mid",
+         test::Smf(1, 480, {conductor}, test::Chunk("XFKM", karaoke.End().Body())));
+    const char* const requests[] = {"-o out.mid", "-t slg -o out.slg", "-f 0 -o out0.mid",
+                                    "--list all", "--info"};
+    bool stopped = false, converted = false;
+    for (int megabytes = 40; megabytes <= 240; megabytes += 40) {
+        for (const char* request : requests) {
+            SCOPED_TRACE(std::to_string(megabytes) + " MB: " + request);
+            const std::string command =
+                "cd " + dir_.string() + " && ulimit -v " + std::to_string(megabytes * 1024) +
+                " && " + KADENZO_CLI_PATH + " big.mid " + request + " >/dev/null 2>err";
+            const int status = test::ExitStatus(std::system(("sh -c '" + command + "'").c_str()));
+            const std::string err = Slurp(dir_ / "err");
+            ASSERT_TRUE(status == 0 || status == 1) << status << " " << err;
+            if (status == 1) {
+                EXPECT_NE(err.find("メモリが足りません。処理を中止します。"), std::string::npos)
+                    << err;
+                stopped = true;
+            } else {
+                converted = true;
+            }
+            for (const auto& entry : fs::directory_iterator(dir_))
+                ASSERT_NE(entry.path().filename().string().rfind(".kadenzo-", 0), 0u);
+        }
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(converted);
 }
 
 }  // namespace

@@ -474,4 +474,77 @@ TEST_F(SlgRoundTripTest, TheFormatPageSaysWhatARoundTripChanges) {
     }
 }
 
+// A note that never met its note-off is written with the length "-" and read back without one:
+// SLG -> SMF -> SLG gives the same document, and the note stays held in the SMF.
+TEST_F(SlgRoundTripTest, HeldNoteStaysHeld) {
+    using test::Track;
+    ASSERT_TRUE(
+        ReadBytes(test::Smf(0, 480, {Track().On(0, 0, 60).On(480, 0, 64).Off(480, 0, 64).End()})));
+    const std::string document = Written(Options(0, false, WriteOptions::FileType::SLG));
+    EXPECT_NE(document.find("001|1|000\t 1:C3\t100\t-\n"), std::string::npos) << document;
+    Messages().clear();
+    ASSERT_TRUE(ReadBytes(document, "song.slg"));
+    EXPECT_TRUE(Messages().empty());
+    const std::string smf = Written(Options(0, false, WriteOptions::FileType::SMF));
+    EXPECT_EQ(smf, test::Smf(0, 480,
+                             {Track().On(0, 0, 60).On(480, 0, 64).Raw(480, {0x90, 64, 0}).End()}));
+    EXPECT_EQ(SlgOf(smf), document);
+    // The empty length that earlier documents gave such a note reads the same way.
+    std::string old = document;
+    old.replace(old.find("\t-\n"), 3, "\t\n");
+    ASSERT_TRUE(ReadBytes(old, "old.slg"));
+    EXPECT_EQ(Written(Options(0, false, WriteOptions::FileType::SMF)), smf);
+}
+
+// An XF section's lines come back at the ticks they left: a song whose only time signature is
+// in its karaoke chunk (no track to make the map) ...
+TEST_F(SlgRoundTripTest, XfSectionTimesComeBackWhereTheyLeft) {
+    test::Track karaoke;
+    karaoke.Meta(0, 0x58, Bytes({3, 2, 24, 8})).Meta(1920, 0x05, "la").End();
+    const std::string smf = test::Smf(1, 480, {}, test::Chunk("XFKM", karaoke.Body()));
+    ASSERT_TRUE(ReadBytes(smf));
+    const std::string document = Written(Options(1, false, WriteOptions::FileType::SLG));
+    ASSERT_TRUE(ReadBytes(document, "song.slg"));
+    EXPECT_EQ(Written(Options(1, false, WriteOptions::FileType::SMF)), smf) << document;
+}
+
+// ... and a line added by hand out of time order: the section is put in time order, and no
+// SMF written from it has a negative delta time (as written, with --lyrics, and merged).
+TEST_F(SlgRoundTripTest, XfSectionOutOfTimeOrderIsPutInOrder) {
+    std::ifstream in(std::string(KADENZO_EXAMPLES) + "/xf-karaoke.mid", std::ios::binary);
+    ASSERT_TRUE(ReadBytes(std::string(std::istreambuf_iterator<char>(in), {})));
+    std::string document = Written(Options(1, false, WriteOptions::FileType::SLG));
+    document.insert(document.rfind("@END"), "002|1|000\t@LYRIC\t\"(added)\"\n");
+    for (const WriteOptions& o : {Options(1, false, WriteOptions::FileType::SMF),
+                                  [] {
+                                      WriteOptions l;
+                                      l.lyric = true;
+                                      return l;
+                                  }(),
+                                  [] {
+                                      WriteOptions l;
+                                      l.format = 0;
+                                      l.lyric = true;
+                                      return l;
+                                  }()}) {
+        SCOPED_TRACE(o.format);
+        ASSERT_TRUE(ReadBytes(document, "karaoke.slg"));
+        const std::string smf = Written(o);
+        EXPECT_TRUE(Messages().empty()) << Messages().front().message;
+        bool added = false;
+        for (const ParsedChunk& chunk : ParseSmf(smf)) {
+            for (size_t i = 1; i < chunk.events.size(); ++i) {
+                // A negative delta reads as a time far beyond the song.
+                EXPECT_LT(chunk.events[i].first, 100000u) << chunk.id;
+                if (chunk.events[i].second == "\xFF\x05(added)") {
+                    added = true;
+                    EXPECT_EQ(chunk.events[i].first, 1920u) << chunk.id;
+                }
+            }
+        }
+        EXPECT_TRUE(added);
+        Messages().clear();
+    }
+}
+
 }  // namespace

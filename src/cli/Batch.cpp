@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <new>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -29,6 +31,7 @@ struct Job {
     std::string target;  // the output path; "-": standard output
     OutputType type = OutputType::SMF;
     int sameTargetBefore = -1;  // the nearest earlier job with the same target
+    int targetIsInput = -1;     // the input of the run that the target is, by any name
 };
 
 // What became of one input.
@@ -53,10 +56,24 @@ std::string NameInFolder(const std::string& input, OutputType type) {
     return Files::ChangeExtension(name, ext);
 }
 
+// Which file a path names (device and inode), when it exists.
+bool Identify(const std::string& path, std::pair<dev_t, ino_t>& id) {
+    struct stat st {};
+    if (path == "-" || ::stat(path.c_str(), &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
 std::vector<Job> PlanJobs(const CliOptions& o) {
     std::string dir = o.dir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
+    // The inputs of the run, by the files they name: no output may be one of them, whatever
+    // its name and with or without --force, since it may still have to be read.
+    std::map<std::pair<dev_t, ino_t>, int> inputs;
+    for (size_t i = 0; i < o.inputs.size(); ++i)
+        if (std::pair<dev_t, ino_t> id; Identify(o.inputs[i], id))
+            inputs.emplace(id, static_cast<int>(i));
     std::vector<Job> jobs;
     for (const std::string& input : o.inputs) {
         Job job;
@@ -70,6 +87,10 @@ std::vector<Job> PlanJobs(const CliOptions& o) {
         }
         for (int i = static_cast<int>(jobs.size()) - 1; i >= 0 && job.sameTargetBefore < 0; --i)
             if (jobs[static_cast<size_t>(i)].target == job.target) job.sameTargetBefore = i;
+        if (std::pair<dev_t, ino_t> id; Identify(job.target, id)) {
+            const auto found = inputs.find(id);
+            if (found != inputs.end()) job.targetIsInput = found->second;
+        }
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -137,9 +158,29 @@ Outcome WriteSong(Converter& converter, const Job& job, const CliOptions& o, Cli
     return outcome;
 }
 
+Outcome ConvertFile(const Job& job, const CliOptions& o, CliSink& sink);
+
+// One file converted, whatever the memory: an allocation that fails anywhere (the song, a
+// streamed writer finishing its file) stops this file with its message, and the output being
+// written is dropped with its temporary file as the stack unwinds.
 Outcome Convert(const Job& job, const CliOptions& o, CliSink& sink) {
+    try {
+        return ConvertFile(job, o, sink);
+    } catch (const std::bad_alloc&) {
+        ProgressBar::Finish();
+        Message::OutOfMemory();
+        return Stopped();
+    }
+}
+
+Outcome ConvertFile(const Job& job, const CliOptions& o, CliSink& sink) {
     sink.StartFile(InputName(job.input));
     if (FileIO::RefuseOwnInput(job.input, job.target)) return Stopped();
+    if (job.targetIsInput >= 0)
+        return Stopped(
+            "書き出し先 " + job.target + " は、この実行の入力ファイル " +
+                o.inputs[static_cast<size_t>(job.targetIsInput)] + " です。",
+            "入力ファイルには書き出しません。別の名前か別のフォルダを指定してください。");
     if (!o.dir.empty() && !o.force && Exists(job.target))
         return Stopped("書き出し先 " + job.target + " は既にあります。",
                        "上書きするには --force を指定してください。");
@@ -196,10 +237,12 @@ constexpr size_t kMaxWorkers = 64;
 std::atomic<pid_t> gWorkers[kMaxWorkers];
 const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A signal that ends the program ends its workers too, so that each removes its temporary file.
+// A signal that ends the program ends its workers too, so that each removes its temporary file,
+// and removes those of the files this process converts itself (when no worker could be had).
 extern "C" void EndWorkersAndDie(int signal) {
     for (auto& worker : gWorkers)
         if (pid_t pid = worker.load(); pid > 0) ::kill(pid, signal);
+    FileIO::RemoveTemporaries();
     ::raise(signal);  // the handler was reset to the default
 }
 

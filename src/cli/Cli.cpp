@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <new>
 
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
@@ -43,7 +44,16 @@ int RunCli(int argc, char** argv) {
     ProgressBar::Enable(!options.quiet);
     CliSink sink(options.quiet);
     Message::ScopedSink scoped(sink);
-    if (options.info) return RunInfo(options, sink);
-    if (options.list) return RunList(options, sink);
-    return RunConversions(options, sink);
+    // Each file's conversion stops by itself when memory runs out; whatever else runs out of it
+    // ends the same way, never by an abort, and leaves no temporary file (the outputs being
+    // written are dropped as the stack unwinds).
+    try {
+        if (options.info) return RunInfo(options, sink);
+        if (options.list) return RunList(options, sink);
+        return RunConversions(options, sink);
+    } catch (const std::bad_alloc&) {
+        ProgressBar::Finish();
+        Message::OutOfMemory();
+        return 1;
+    }
 }

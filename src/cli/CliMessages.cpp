@@ -8,7 +8,6 @@
 
 #include "model/MyGlobal.h"
 #include "platform/FileIO.h"
-#include "slg/SlgText.h"
 
 std::string InputName(const std::string& path) {
     return path == "-" ? "標準入力" : path;
@@ -16,6 +15,27 @@ std::string InputName(const std::string& path) {
 
 std::string OutputName(const std::string& path) {
     return path == "-" ? "標準出力" : path;
+}
+
+std::string OneLine(std::string_view text) {
+    // Tabs and line ends become blanks; other control bytes (a NUL would end the line for many
+    // readers) are shown as \xNN.
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (c == '\t' || c == '\r' || c == '\n') {
+            line.push_back(' ');
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char kDigits[] = "0123456789ABCDEF";
+            line += "\\x";
+            line.push_back(kDigits[byte >> 4]);
+            line.push_back(kDigits[byte & 15]);
+        } else {
+            line.push_back(c);
+        }
+    }
+    return line;
 }
 
 void CliSink::StartFile(const std::string& file) {
@@ -44,7 +64,8 @@ void CliSink::Print(const std::string& line) {
 }
 
 void CliSink::Usage(const std::string& why) {
-    Emit("kadenzo-cli: " + file_ + ": " + why + "\nRun with --help for more information.\n");
+    Emit("kadenzo-cli: " + OneLine(file_ + ": " + why) +
+         "\nRun with --help for more information.\n");
 }
 
 void CliSink::Show(Message::Kind kind, const std::string& message, const std::string& explanation) {
@@ -64,7 +85,7 @@ void CliSink::Show(Message::Kind kind, const std::string& message, const std::st
     }
     const char* kindText = kind == Message::Kind::Plain ? "注意" : Message::KindText(kind);
     // One message, one line, whatever bytes a chunk ID or a file name holds.
-    Emit(SlgText::CommentText(std::string(kindText) + ": " + file_ + ": " + text) + "\n");
+    Emit(OneLine(std::string(kindText) + ": " + file_ + ": " + text) + "\n");
 }
 
 void CliSink::ProgressSetParameter(int64_t, int64_t maximum, const std::string& text) {

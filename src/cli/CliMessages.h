@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
+
+// A message as one line of text, whatever bytes it holds.
+std::string OneLine(std::string_view text);
 
 // How messages name standard input and output.
 std::string InputName(const std::string& path);

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,8 +60,8 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
         ->check(CLI::IsMember({"C3", "C4"}, CLI::ignore_case));
     app.add_flag("--force", o.force, "with -d: overwrite files that were there before the run");
     app.add_option("-j,--jobs", o.jobs,
-                   "convert a batch in N worker processes (default: one per processor)")
-        ->check(CLI::PositiveNumber);
+                   "convert a batch in N worker processes, 1 to 64 (default: one per processor)")
+        ->check(CLI::Range(1, 64));
     app.add_flag("-q,--quiet", o.quiet, "print only stop messages");
     app.add_flag("--info", o.info, "show the song's name, type, format and tracks");
     app.add_option("--list", o.listSelector,
@@ -74,6 +75,18 @@ namespace {
 bool IsExistingPath(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Standard output, or a path that names a terminal (/dev/stdout on one, /dev/tty).
+bool IsTerminal(const std::string& path) {
+    if (path == "-") return ::isatty(STDOUT_FILENO);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = ::isatty(fd);
+    ::close(fd);
+    return terminal;
 }
 
 // The argument after "--list" is its selector when it reads as one, or when it is followed by
@@ -115,7 +128,7 @@ std::string ValidateOptions(const CliOptions& o) {
     if (o.format == 0 && o.byChannel) return "--by-channel needs format 1 output";
     if (!o.dir.empty() && std::count(o.inputs.begin(), o.inputs.end(), "-") > 0)
         return "standard input (\"-\") needs -o OUTPUT";
-    if (o.output == "-" && o.TypeFor(o.output) == OutputType::SMF && ::isatty(STDOUT_FILENO))
+    if (!o.output.empty() && o.TypeFor(o.output) == OutputType::SMF && IsTerminal(o.output))
         return "SMF is binary data and is not written to a terminal: use -t slg for text, or "
                "redirect standard output (> song.mid)";
     return {};

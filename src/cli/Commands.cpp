@@ -20,15 +20,33 @@ bool ReadInput(Converter& converter, const std::string& input, CliSink& sink) {
     return ok;
 }
 
+// Standard output written piece by piece; the system's reason of the first failure is kept.
+class StandardOutput {
+public:
+    void Write(std::string_view text) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+    }
+    // Flushes; 0, or 1 after the stop message when anything failed.
+    int Finish(CliSink& sink) {
+        errno = 0;
+        if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+        if (error_ == 0) return 0;
+        sink.About(OutputName("-"));
+        Message::DialogStopShow("書き出すことができません。",
+                                std::string("(") + std::strerror(error_) + ")");
+        return 1;
+    }
+
+private:
+    int error_ = 0;
+};
+
 int WriteStandardOutput(const std::string& text, CliSink& sink) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) == 0 && written) return 0;
-    const int error = errno;
-    sink.About(OutputName("-"));
-    Message::DialogStopShow("書き出すことができません。",
-                            error != 0 ? std::string("(") + std::strerror(error) + ")" : "");
-    return 1;
+    StandardOutput out;
+    out.Write(text);
+    return out.Finish(sink);
 }
 
 namespace {
@@ -102,9 +120,13 @@ int RunList(const CliOptions& options, CliSink& sink) {
     const std::string& input = options.inputs.front();
     if (!ReadInput(converter, input, sink)) return 1;
     const ListChoice choice = ListChoice::Parse(options.listSelector);
-    std::vector<std::string> rows;
-    if (choice.valid) rows = Browser::Listing(choice.choice, choice.track);
-    if (rows.empty()) {
+    using MyGlobal::gMTrk;
+    const bool lists =
+        choice.valid && (choice.choice == Browser::Choice::All ||
+                         (choice.choice == Browser::Choice::Track && choice.track < gMTrk.size()) ||
+                         (choice.choice == Browser::Choice::XFIH && MyGlobal::gXFIH) ||
+                         (choice.choice == Browser::Choice::XFKM && MyGlobal::gXFKM));
+    if (!lists) {
         // A usage error, told with what the song has to list.
         Message::DialogStopShow(
             choice.valid ? "指定されたトラックはありません。"
@@ -112,8 +134,21 @@ int RunList(const CliOptions& options, CliSink& sink) {
             "指定できるのは " + ListChoice::Offered() + " です。");
         return 2;
     }
-    std::string text;
-    for (const std::string& row : rows)
-        text += row + "\n";
-    return WriteStandardOutput(text, sink);
+    // Row by row as they are made, so that the listing of a long song is never held whole.
+    StandardOutput out;
+    std::string piece;
+    const std::atomic<bool> never{false};
+    Browser::Listing(
+        choice.choice, choice.track,
+        [&](std::string_view row) {
+            piece.append(row);
+            piece.push_back('\n');
+            if (piece.size() >= (1 << 16)) {
+                out.Write(piece);
+                piece.clear();
+            }
+        },
+        never);
+    out.Write(piece);
+    return out.Finish(sink);
 }

@@ -92,7 +92,6 @@ void Converter::Clear() {
 namespace {
 
 const char kNotMidi[] = "このファイルはSMF或いはSLGではありません。";
-const char kNoMemory[] = "メモリが足りません。処理を中止します。";
 
 bool IsSMF(std::string_view bytes) {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "MThd";
@@ -120,7 +119,7 @@ bool Converter::Read(const std::string& path) {
         if (error == FileIO::ReadError::None)
             error = FileIO::ReadWholeFile(path, bytes, detail, FileIO::kInputLimit, accept, 9);
     } catch (const std::bad_alloc&) {
-        Message::DialogStopShow(kNoMemory);
+        Message::OutOfMemory();
         return false;
     }
     switch (error) {
@@ -167,7 +166,7 @@ bool Converter::ReadFrom(std::shared_ptr<ByteReader> input) {
         // Whatever was read is let go before the message, which may need memory itself.
         gProgressCanceled = true;
         Clear();
-        Message::DialogStopShow(kNoMemory);
+        Message::OutOfMemory();
         return false;
     }
 }
@@ -315,7 +314,7 @@ bool Converter::Write(const WriteOptions& options, const std::string& outputPath
                                                                : WriteSLG(outputPath);
     } catch (const std::bad_alloc&) {
         ClearWorkingCopies();
-        Message::DialogStopShow(kNoMemory);
+        Message::OutOfMemory();
         return false;
     }
 }

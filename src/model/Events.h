@@ -354,6 +354,8 @@ public:
     // cannot give back (a length other than its kind's, or a value beyond what the line reads
     // without a message), so that they read back unchanged and silently.
     void AppendRawSLG(std::string& out, std::string_view time) const;
+    // Reads the bytes of such a line (or of its "$" continuation line); false for any other.
+    bool ReadRawSLG(const std::vector<std::string>& fields);
 };
 
 class EventText : public EventMeta {

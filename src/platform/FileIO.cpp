@@ -49,11 +49,15 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
     auto fill = [&](size_t want, bool& atEnd) {
         while (bytes.size() < want) {
             const size_t have = bytes.size();
-            // A file of known size: the rest of it, then one byte to see its end; anything else
-            // in ever larger steps.
-            size_t step = expected > 0 ? (have < expected ? expected - have : 1)
-                                       : std::max<size_t>(size_t(1) << 16, have);
+            // A file of known size: the rest of it, then one byte to see its end. Anything else
+            // (a pipe) in steps of what one read gives, into room that grows by doubling: the
+            // room given to a read is zero-filled, so a step much larger than a read costs time
+            // in proportion to the input at every read.
+            constexpr size_t kStep = size_t(1) << 16;
+            size_t step = expected > 0 ? (have < expected ? expected - have : 1) : kStep;
             step = std::min(step, want - have);
+            if (expected == 0 && bytes.capacity() < have + step)
+                bytes.reserve(std::min(std::max(2 * bytes.capacity(), have + step), want));
             bytes.resize(have + step);
             const ssize_t n = ::read(fd, bytes.data() + have, step);
             const int err = errno;
@@ -144,8 +148,7 @@ void Unregister(int slot) {
 }
 
 extern "C" void RemoveTemporariesAndDie(int signal) {
-    for (TemporarySlot& slot : gTemporaries)
-        if (slot.state.load() == 2) ::unlink(slot.path);
+    FileIO::RemoveTemporaries();
     // The handler was reset to the default by SA_RESETHAND; the signal, blocked while the
     // handler runs, ends the program as it would have without the handler.
     ::raise(signal);
@@ -189,9 +192,30 @@ int CreateTemporary(const std::string& dir, std::string& path) {
     return -1;
 }
 
+// Makes a rename in the file's folder durable. A folder that cannot be synced (some file systems
+// refuse) leaves the file written all the same.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
+void FileIO::RemoveTemporaries() {
+    for (TemporarySlot& slot : gTemporaries)
+        if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
 void FileIO::RemoveTemporariesOnSignals() {
+    // Beyond a file-size limit a write then fails with EFBIG, which is reported with its reason
+    // and leaves no temporary file, instead of the signal ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndDie;
     action.sa_flags = SA_RESETHAND;
@@ -409,6 +433,7 @@ bool OutputFile::CommitInPlace() {
         Fail(error);
     Flush();
     if (!failed_ && ::ftruncate(fd_, size) != 0) Fail(errno);
+    if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
     return !failed_;
@@ -422,11 +447,15 @@ bool OutputFile::Commit() {
         fd_ = -1;
         return !failed_;
     }
+    // On the disk before it takes its name, so that a power loss never leaves an empty or
+    // partial file under the name.
+    if (!direct_ && !failed_ && ::fsync(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
     if (direct_) return !failed_;
     if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail(errno);
     if (failed_) ::unlink(tempPath_.c_str());
+    if (!failed_) SyncFolderOf(path_);
     // Released only now: a signal that comes in between removes a name that no longer exists.
     Unregister(slot_);
     slot_ = -1;

@@ -34,7 +34,10 @@ std::string DisplayName(const std::string& path);
 // Removes the temporary files of outputs still being written when SIGINT, SIGTERM, SIGHUP or
 // SIGPIPE ends the program, which then ends by that signal as before; a signal that is ignored (as
 // under nohup) stays ignored. For programs that have no handlers of their own for these signals.
+// A write beyond the file-size limit (SIGXFSZ, ignored from then on) fails with its reason.
 void RemoveTemporariesOnSignals();
+// Removes the temporary files of outputs still being written; safe in a signal handler.
+void RemoveTemporaries();
 
 // The system's error number of this thread's last output file, when it failed (0 otherwise), so
 // that a front end can give the system's reason with the writer's stop message.

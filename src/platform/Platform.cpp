@@ -54,6 +54,9 @@ void DialogNoteShow(const std::string& message, const std::string& explanation) 
 void MsgBox(const std::string& text) {
     CurrentSink().Show(Kind::Plain, text, {});
 }
+void OutOfMemory() {
+    DialogStopShow("メモリが足りません。処理を中止します。");
+}
 
 ReadPosition gReadPosition;
 

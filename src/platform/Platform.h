@@ -38,6 +38,8 @@ void DialogStopShow(const std::string& message, const std::string& explanation =
 void DialogCautionShow(const std::string& message, const std::string& explanation = {});
 void DialogNoteShow(const std::string& message, const std::string& explanation = {});
 void MsgBox(const std::string& text);
+// The stop of an allocation that failed: whatever was under way is abandoned.
+void OutOfMemory();
 
 // Keeps every message in order, for tests and for front ends that show them later.
 class RecordingSink : public Sink {

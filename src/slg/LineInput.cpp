@@ -64,6 +64,7 @@ void SkipLine(ByteReader& stream) {
 }
 
 void SplitFields(std::string_view line, std::vector<std::string>& fields) {
+    constexpr size_t kMaxFields = 16;
     // Strings are reused from line to line, so a long document allocates little.
     size_t count = 0;
     bool anyText = false;
@@ -79,11 +80,15 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
         if (!field.empty() && field.front() == ';') break;
         field = Utility::TrimBlanks(field);
         anyText = anyText || !field.empty();
-        if (count < fields.size())
-            fields[count].assign(field);
-        else
-            fields.emplace_back(field);
-        ++count;
+        // No line uses more fields than these: the rest are looked at, not kept, so that a line
+        // of millions of tabs costs no more memory than a short one.
+        if (count < kMaxFields) {
+            if (count < fields.size())
+                fields[count].assign(field);
+            else
+                fields.emplace_back(field);
+            ++count;
+        }
         if (tab == line.size()) break;
         start = tab + 1;
     }

@@ -18,7 +18,7 @@ void SkipLine(ByteReader& stream);
 
 // The fields of a line: split at every tab; a field that begins with ";" drops itself and every
 // field after it; the rest are trimmed of blanks. A line that holds nothing but blanks (or only
-// a comment) gives no fields.
+// a comment) gives no fields. Fields beyond the sixteenth, which no line uses, are not kept.
 void SplitFields(std::string_view line, std::vector<std::string>& fields);
 
 // Reads one line and replaces fields with its fields.

@@ -83,6 +83,9 @@ private:
     char* p_ = buf_;
 };
 
+// The length of a note without note-off.
+constexpr char kHeld[] = "-";
+
 void AppendSeparator(std::string& out) {
     out.append(gSeparator);
 }
@@ -215,9 +218,10 @@ std::string EventNoteOn::MakeBrowserString() const {
 
 void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times) const {
     if (Velocity == 0) return;
+    // A note that never met its note-off (held to the end) has the length "-".
     ChannelLine(times.time, Channel, MusicNote::NoteName(Note))
         .Field(Velocity, 3)
-        .Field(times.duration)
+        .Field(times.duration.empty() ? std::string_view(kHeld) : times.duration)
         .AppendTo(out);
 }
 
@@ -239,6 +243,8 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
         return;
     }
     Velocity = static_cast<uint8_t>(DataField(fields, 2, "ベロシティー"));
+    // A held note (and the empty length that earlier documents gave one) has no note-off.
+    if (fields[3] == kHeld || fields[3].empty()) return;
     MakeNoteOff(fields[3]);
 }
 
@@ -359,6 +365,13 @@ void EventMeta::AppendRawSLG(std::string& out, std::string_view time) const {
     AppendSysExText(out, time, "@META " + Utility::IntText(Type2), Data, false);
 }
 
+bool EventMeta::ReadRawSLG(const std::vector<std::string>& fields) {
+    if (!IsRawLine(fields)) return false;
+    ReadRawLine(fields, Data);
+    Length = static_cast<int32_t>(Data.size());
+    return true;
+}
+
 bool EventText::NeedsRawLine() const {
     return Data.find_first_of("\t\r\n\"") != std::string::npos;
 }
@@ -395,12 +408,8 @@ std::string EventText::MakeBrowserString() const {
 }
 
 void EventText::ReadSLG(std::vector<std::string>& fields) {
-    if (IsRawLine(fields)) {
-        // "@META n" with hexadecimal bytes, and its "$" continuation lines.
-        ReadRawLine(fields, Data);
-        Length = static_cast<int32_t>(Data.size());
-        return;
-    }
+    // "@META n" with hexadecimal bytes, and its "$" continuation lines.
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("データがありません。");
         return;
@@ -428,6 +437,7 @@ void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("シーケンスナンバーがありません。");
         return;
@@ -447,6 +457,12 @@ void EventMetaChPrefix::AppendSLG(std::string& out, const LineTimes& times) cons
 }
 
 void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) {
+        // As read from an SMF: the first byte, whatever it is, is the prefix.
+        Channel = Byte(1);
+        if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = Byte(1);
+        return;
+    }
     if (fields.size() < 3) {
         Message::DialogCautionShow("チャンネルプリフィックス値がありません。");
         return;
@@ -466,6 +482,7 @@ void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times) cons
 }
 
 void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("ポート番号がありません。");
         return;
@@ -491,6 +508,7 @@ void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("テンポ値がありません。");
         return;
@@ -522,6 +540,7 @@ void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("SMTP値がありません。");
         return;
@@ -534,6 +553,9 @@ void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields) {
 }
 
 void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
+    // A numerator of 0, or bytes other than four, read back only as bytes (which still make an
+    // entry of the beat map, as in the SMF).
+    if (Data.size() != 4 || Byte(1) == 0) return AppendRawSLG(out, times.time);
     AppendTimeField(out, times.time);
     out.append("@BEAT");
     AppendSeparator(out);
@@ -543,6 +565,13 @@ void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
+    const bool continuation = !fields[1].empty() && fields[1].front() == '$';
+    if (ReadRawSLG(fields)) {
+        // Its bytes enter the map as an SMF's would, once (its first two bytes are on its
+        // keyword line).
+        if (TrackNumber == 0 && !continuation) SetBeat();
+        return;
+    }
     if (fields.size() < 3) {
         Message::DialogCautionShow("値がありません。");
         return;
@@ -583,6 +612,7 @@ void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times) const {
 }
 
 void EventMetaKey::ReadSLG(std::vector<std::string>& fields) {
+    if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
         Message::DialogCautionShow("データ値がありません。");
         return;

@@ -81,6 +81,13 @@ void KeepInSong(EventType& event) {
     event.Time = 0;
 }
 
+// A header value must be a number: "nan" or a word is no format or time base at all.
+bool StartsWithNumber(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
 void UnknownKeyword() {
     // Lines counted as an editor counts them: the identification line is line 1.
     Message::DialogCautionShow("Line:" + Utility::IntText(int64_t(gReadLine) + 1) +
@@ -189,10 +196,10 @@ bool ChunkMThd::ReadSLG(ByteReader& stream) {
         if (!fields.empty()) {
             const std::string key = Utility::UpperAscii(fields[0]);
             bool usable = false;
-            if (key == "@FORMAT" && fields.size() >= 2) {
+            if (key == "@FORMAT" && fields.size() >= 2 && StartsWithNumber(fields[1])) {
                 Format = Utility::ReadInt(fields[1]);
                 formatKnown = usable = true;
-            } else if (key == "@TIMEBASE" && fields.size() >= 2) {
+            } else if (key == "@TIMEBASE" && fields.size() >= 2 && StartsWithNumber(fields[1])) {
                 // The header's division word: ticks per quarter note, or with bit 15 set an
                 // SMPTE division, which has no ticks per quarter note.
                 const int32_t division = Utility::ReadInt(fields[1]);
@@ -338,11 +345,10 @@ bool ChunkMTrk::ReadSLG(ByteReader& stream) {
                     UnknownKeyword();
                     continue;
                 }
-                // Texts that cannot stand between double quotes come as "@META 1" to "@META 7".
-                if (type >= 0x01 && type <= 0x07)
-                    event = MakeMetaEvent(gArena, type);
-                else
-                    event = NewEvent<EventMetaUnknown>(type);
+                // Bytes that their own line cannot give back (a text that cannot stand between
+                // double quotes, a tempo of 0) come as "@META" and their type: the event is of
+                // the class of its type, as it is read from an SMF.
+                event = MakeMetaEvent(gArena, type);
                 takesBytes = true;
             } else {
                 UnknownKeyword();

@@ -30,8 +30,9 @@ bool IsTimeSignature(const EventType& e) {
 
 SlgTimeContext::SlgTimeContext() : current_(MusicalTime::DefaultFrame()), fallback_(current_) {}
 
-void SlgTimeContext::BeginSection(bool first) {
+void SlgTimeContext::BeginSection(bool first, bool track) {
     building_ = first;
+    mapping_ = track;
     cached_ = false;
     if (first) {
         map_.clear();
@@ -45,7 +46,7 @@ void SlgTimeContext::BeginSection(bool first) {
 LineTimes SlgTimeContext::Times(const EventType& e) {
     BeatFrame frame;
     char* end;
-    const bool entersMap = building_ && IsTimeSignature(e);
+    const bool entersMap = building_ && mapping_ && IsTimeSignature(e);
     if (cached_ && e.Time == cachedTick_ && !entersMap) {
         // Events of one tick (a chord, a controller set-up) share their time text.
         frame = cachedFrame_;
@@ -53,7 +54,7 @@ LineTimes SlgTimeContext::Times(const EventType& e) {
     } else if (building_) {
         frame = current_;
         end = MusicalTime::PutTickText(time_, frame, e.Time);
-        if (IsTimeSignature(e)) {
+        if (entersMap) {
             // Reading this line adds an entry to the map, as the reader's SetBeat does.
             const auto& beat = static_cast<const EventMeta&>(e);
             BeatFrame entry;
@@ -167,7 +168,7 @@ void BuildDocument(const Converter& conv, Flush flush) {
     SlgTimeContext context;
     bool first = true;
     auto section = [&](const ChunkMTrk& track) {
-        context.BeginSection(first);
+        context.BeginSection(first, track.Type == "MTrk");
         first = false;
         AppendTrackSection(out, track, context, spill);
         Platform::Yield();
@@ -248,7 +249,7 @@ void SlgStreamWriter::Spill() {
 }
 
 void SlgStreamWriter::Track(const ChunkMTrk& track) {
-    context_->BeginSection(first_);
+    context_->BeginSection(first_, track.Type == "MTrk");
     first_ = false;
     AppendTrackSection(out_, track, *context_, [this] { Spill(); });
     Platform::Yield();

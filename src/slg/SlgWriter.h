@@ -18,13 +18,17 @@
 class SlgTimeContext {
 public:
     SlgTimeContext();
-    void BeginSection(bool first);
+    // A section begins: the first of the document, and whether it is a track (only the first
+    // track section's time signatures make the map; a first XF section, in a song without
+    // tracks, is numbered in 4/4 throughout, as the reader numbers it).
+    void BeginSection(bool first, bool track);
     // The time text of event e and, for a note, its length (empty when it has none), valid until
     // the next call.
     LineTimes Times(const EventType& e);
 
 private:
     bool building_ = true;
+    bool mapping_ = true;  // the section being built adds its time signatures to the map
     std::vector<BeatFrame> map_;
     BeatFrame current_;
     BeatFrame fallback_;

@@ -1,0 +1,73 @@
+// Fuzz target for round trips: any text after the identification line is read as SLG, written as
+// SMF, read back and written as SLG. That pass, made once more on its own document, must give
+// the same document: a document that has been through an SMF is a fixed point. Every SMF written
+// on the way must read back, here and in any other MIDI program.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "SmfCheck.h"
+#include "model/Converter.h"
+#include "model/MyGlobal.h"
+#include "platform/Platform.h"
+
+namespace {
+
+class QuietSink : public Message::Sink {
+public:
+    void Show(Message::Kind, const std::string&, const std::string&) override {}
+};
+
+// The song's own tracks (format 0 and 1 as they are, a format 2 song keeping its tracks).
+WriteOptions OwnTracks(WriteOptions::FileType type) {
+    WriteOptions options;
+    const int32_t format = MyGlobal::gMThd->Format;
+    options.format = format == 0 || format == 1 ? format : -1;
+    options.fileType = type;
+    return options;
+}
+
+// SLG read -> SMF write -> SMF read -> SLG write; false when a read stopped.
+bool Pass(Converter& converter, std::string document, std::string& result) {
+    MyGlobal::gF = "fuzz.slg";
+    if (!converter.ReadBytes(std::move(document))) return false;
+    if (!converter.Prepare(OwnTracks(WriteOptions::FileType::SMF))) return false;
+    const std::string smf = converter.SMFBytes();
+    fuzzcheck::CheckWrittenSmf(smf);
+    MyGlobal::gF = "fuzz.mid";
+    if (!converter.ReadBytes(smf)) {
+        std::fprintf(stderr, "an SMF written does not read back\n");
+        std::abort();
+    }
+    if (!converter.Prepare(OwnTracks(WriteOptions::FileType::SLG))) return false;
+    result = converter.SLGText();
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = (InitializeApplication(), true);
+    (void)ready;
+    static QuietSink sink;
+    Message::ScopedSink scoped(sink);
+    for (bool endTime : {false, true}) {
+        Parametor::pAppendTimeToEnd = endTime;
+        Converter converter;
+        std::string document = "%MIDIFILE\n";
+        document.append(reinterpret_cast<const char*>(data), size);
+        std::string first, second;
+        if (Pass(converter, std::move(document), first)) {
+            if (!Pass(converter, first, second) || second != first) {
+                std::fprintf(stderr, "not a fixed point (end times %s):\n%s\n---\n%s\n",
+                             endTime ? "on" : "off", first.c_str(), second.c_str());
+                std::abort();
+            }
+        }
+        converter.Clear();
+    }
+    Parametor::pAppendTimeToEnd = false;
+    return 0;
+}
