@@ -8,17 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "SmfCheck.h"
+#include "FuzzSupport.h"
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
 
 namespace {
-
-class QuietSink : public Message::Sink {
-public:
-    void Show(Message::Kind, const std::string&, const std::string&) override {}
-};
 
 // The song's own tracks (format 0 and 1 as they are, a format 2 song keeping its tracks).
 WriteOptions OwnTracks(WriteOptions::FileType type) {
@@ -49,10 +44,7 @@ bool Pass(Converter& converter, std::string document, std::string& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (InitializeApplication(), true);
-    (void)ready;
-    static QuietSink sink;
-    Message::ScopedSink scoped(sink);
+    const fuzzcheck::Quiet quiet;
     for (bool endTime : {false, true}) {
         Parametor::pAppendTimeToEnd = endTime;
         Converter converter;

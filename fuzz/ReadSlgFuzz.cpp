@@ -5,23 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "SmfCheck.h"
+#include "FuzzSupport.h"
 #include "model/Converter.h"
 #include "model/MyGlobal.h"
 #include "platform/Platform.h"
 
-namespace {
-class QuietSink : public Message::Sink {
-public:
-    void Show(Message::Kind, const std::string&, const std::string&) override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (InitializeApplication(), true);
-    (void)ready;
-    static QuietSink sink;
-    Message::ScopedSink scoped(sink);
+    const fuzzcheck::Quiet quiet;
     Converter converter;
     MyGlobal::gF = "fuzz.slg";
     std::string document = "%MIDIFILE\n";

@@ -1,8 +1,4 @@
-// Reads an SMF this program wrote the way any other MIDI program reads one, and stops the run
-// (so that the fuzzer, or the corpus replay, reports it) when another program would not read it:
-// a 14-byte header, then chunks whose lengths frame their events exactly; in each chunk, delta
-// times that are not negative, every message with its status byte, data bytes of channel
-// messages below 128, and an end of track as the last event.
+// What the fuzz targets share: a quiet start for each input, and a check of the SMFs they write.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +6,42 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/MyGlobal.h"
+#include "platform/Platform.h"
+
 namespace fuzzcheck {
+
+// Messages are expected for most inputs: they go nowhere. Installed for the life of the object,
+// after the name tables are filled once.
+class Quiet {
+public:
+    Quiet() : scoped_(Sink()) {
+        static const bool ready = (InitializeApplication(), true);
+        (void)ready;
+    }
+
+private:
+    class Nothing : public Message::Sink {
+    public:
+        void Show(Message::Kind, const std::string&, const std::string&) override {}
+    };
+    static Nothing& Sink() {
+        static Nothing sink;
+        return sink;
+    }
+    Message::ScopedSink scoped_;
+};
 
 [[noreturn]] inline void Fail(const char* why, size_t at) {
     std::fprintf(stderr, "written SMF not readable: %s at byte %zu\n", why, at);
     std::abort();
 }
 
+// Reads an SMF this program wrote the way any other MIDI program reads one, and stops the run
+// (so that the fuzzer, or the corpus replay, reports it) when another program would not read it:
+// a 14-byte header, then chunks whose lengths frame their events exactly; in each chunk, delta
+// times that are not negative, every message with its status byte, data bytes of channel
+// messages below 128, and an end of track as the last event.
 inline void CheckWrittenSmf(const std::string& smf) {
     const auto byte = [&smf](size_t i) { return static_cast<uint8_t>(smf[i]); };
     const auto be32 = [&](size_t i) {
