@@ -14,6 +14,8 @@ case "$preset" in
   build-release) preset=release ;;
   build-fuzz) preset=fuzz ;;
 esac
+# The fuzz preset builds with clang and libFuzzer, which the other presets do not need.
+if [ "$preset" = fuzz ]; then bash scripts/setup.sh --fuzz; fi
 cmake --preset "$preset" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build --preset "$preset" --target "$@"

@@ -3,6 +3,7 @@
 # Works as root on a fresh Debian 12 machine (uses sudo otherwise).
 #   setup.sh          everything to build, test and package
 #   setup.sh --cli    only what the command-line converter needs to build
+#   setup.sh --fuzz   what the fuzz preset needs: the converter's packages, clang and libFuzzer
 set -euo pipefail
 
 cli=(cmake g++ ninja-build libcli11-dev)
@@ -17,6 +18,7 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # own Python, /usr/bin/python3).
   midicsv python3 python3-mido)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
+if [ "${1:-}" = "--fuzz" ]; then packages=("${cli[@]}" clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
