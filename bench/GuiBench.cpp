@@ -69,6 +69,16 @@ void Await(Sender* sender, Signal signal, const std::function<void()>& work) {
     loop.exec();
 }
 
+// A label padded to 34 columns, a Japanese character taking two.
+std::string Label(const std::string& text) {
+    size_t columns = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        columns += c >= 0xE0 ? 2 : 1;
+    }
+    return text + std::string(columns < 34 ? 34 - columns : 1, ' ');
+}
+
 struct Timing {
     double seconds = 1e9;
     qint64 worstMs = 0;
@@ -136,8 +146,9 @@ int main(int argc, char** argv) {
                 smf.size() / 1048576.0, perTrack, rows->Size());
     std::printf("wall-clock seconds, the least of %d runs; the window's thread: its longest wait\n",
                 runs);
-    std::printf("%-34s %9.3f s   window waited at most %lld ms\n", "read and list all tracks",
-                read.seconds, static_cast<long long>(read.worstMs));
+    std::printf("%s %9.3f s   window waited at most %lld ms\n",
+                Label("read and list all tracks").c_str(), read.seconds,
+                static_cast<long long>(read.worstMs));
 
     const char* texts[] = {"zzz", "F#4", "7 100", "Volume", "@F0 7E", "ピアノ"};
     for (const char* text : texts) {
@@ -160,9 +171,9 @@ int main(int argc, char** argv) {
         inWindow.Take(clock.elapsed() / 1000.0, watch.Stop());
         const std::string label = std::string("search \"") + text + "\"";
         std::printf(
-            "%-34s %9.3f s   %zu rows found; in the browser %.3f s, window waited at most "
+            "%s %9.3f s   %zu rows found; in the browser %.3f s, window waited at most "
             "%lld ms\n",
-            label.c_str(), alone.seconds, found, inWindow.seconds,
+            Label(label).c_str(), alone.seconds, found, inWindow.seconds,
             static_cast<long long>(inWindow.worstMs));
     }
 
@@ -178,6 +189,6 @@ int main(int argc, char** argv) {
         go.Take(clock.elapsed() / 1000.0, 0);
     }
     const std::string label = "go to measure " + std::to_string(lastMeasure.value_or(1));
-    std::printf("%-34s %9.3f s   (on the window's thread)\n", label.c_str(), go.seconds);
+    std::printf("%s %9.3f s   (on the window's thread)\n", Label(label).c_str(), go.seconds);
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "app/HelpWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "app/Controls.h"
@@ -23,6 +26,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
          QStringLiteral("Kadenzoの説明書です。リンクで他のページへ移ります"));
     tHelp->setToolTip(QString());  // a tooltip over the whole page would hide the text
     tHelp->setOpenLinks(false);
+    tHelp->document()->setDocumentMargin(12);
     connect(tHelp, &QTextBrowser::anchorClicked, this, &HelpWindow::Follow);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +72,20 @@ bool HelpWindow::ShowPage(Page page) {
                            Folders().join(QStringLiteral(", ")));
         return false;
     }
-    return ShowFile(path);
+    if (!ShowFile(path)) return false;
+    // The README is read from the program for its part about the program.
+    if (page == Page::Readme) ScrollToHeading(QStringLiteral("The desktop application"));
+    return true;
+}
+
+void HelpWindow::ScrollToHeading(const QString& heading) {
+    for (QTextBlock block = tHelp->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0 && block.text() == heading) {
+            tHelp->verticalScrollBar()->setValue(static_cast<int>(
+                tHelp->document()->documentLayout()->blockBoundingRect(block).top()));
+            return;
+        }
+    }
 }
 
 bool HelpWindow::ShowFile(const QString& path) {

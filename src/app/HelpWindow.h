@@ -31,6 +31,7 @@ protected:
 
 private:
     bool ShowFile(const QString& path);
+    void ScrollToHeading(const QString& heading);
     void Follow(const QUrl& link);
 };
 

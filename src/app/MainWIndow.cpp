@@ -78,6 +78,8 @@ protected:
         if (event->type() != QEvent::Hide) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow() || !dialog->parentWidget()) return false;
+        // The progress dialog gives the keyboard to the window the read was asked from.
+        if (qobject_cast<ProgressDIalog*>(dialog)) return false;
         QWidget* target = dialog->parentWidget()->window();
         QTimer::singleShot(0, target, [target] {
             // Another dialog still open (a box over the progress dialog) keeps the keyboard.
@@ -109,6 +111,7 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
     Name(sStatus, "sStatus", QStringLiteral("状況"),
          QStringLiteral("最後に書き出したファイルとその中身"));
     SetValue(sStatus, QStringLiteral("状況"), QString());
+    sStatus->setContentsMargins(10, 0, 10, 0);
     statusBar()->addWidget(sStatus, 1);
     statusBar()->setSizeGripEnabled(false);
     ResetControls();
@@ -120,6 +123,7 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
     connect(song_, &SongThread::ProgressShow, progress_, &ProgressDIalog::Show);
     connect(song_, &SongThread::ProgressSetParameter, progress_, &ProgressDIalog::SetParameter);
     connect(progress_, &ProgressDIalog::Canceled, song_, &SongThread::CancelRead);
+    connect(progress_, &ProgressDIalog::Hidden, this, &MainWIndow::ReturnFromRead);
     connect(song_, &SongThread::Wrote, this, &MainWIndow::ShowWritten);
     connect(song_, &SongThread::Written, this, [this](bool ok) {
         writing_ = false;
@@ -404,6 +408,12 @@ void MainWIndow::ReadDropped(const QStringList& files) {
     QTimer::singleShot(0, this, [this, files] { ReadFiles(files, FileToRead(files)); });
 }
 
+void MainWIndow::ReturnFromRead() {
+    // Called when the read ends and when its dialog has gone, whichever comes last.
+    if (readFrom_ && readFrom_->isVisible() && !QApplication::activeModalWidget())
+        readFrom_->activateWindow();
+}
+
 void MainWIndow::ShowBrowser() {
     if (loaded_) browser_->Reopen();
 }
@@ -418,16 +428,24 @@ void MainWIndow::ShowWritten(const WriteSummary& summary) {
     const QFileInfo file(summary.file);
     const QString type = summary.smf ? QStringLiteral("SMF フォーマット%1").arg(summary.format)
                                      : QStringLiteral("SLG");
-    const QString line = QStringLiteral("%1 を書き出しました (%2、%3トラック、%4イベント)  場所: ")
-                             .arg(file.fileName(), type, locale.toString(summary.tracks),
-                                  locale.toString(summary.events));
-    const QString folder = QDir::toNativeSeparators(file.absolutePath());
-    // The line fits the window: a long folder loses its middle.
+    const QString what =
+        QStringLiteral(" に書き出しました (%1、%2トラック、%3イベント)")
+            .arg(type, locale.toString(summary.tracks), locale.toString(summary.events));
+    const QString folder = QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/'));
+    // The line fits the window: a long folder loses its first folders, never the file's name.
     const QFontMetrics metrics(sStatus->font());
-    const int room = centralWidget()->width() - 12 - metrics.horizontalAdvance(line);
-    SetValue(sStatus, QStringLiteral("状況"),
-             line + metrics.elidedText(folder, Qt::ElideMiddle, std::max(room, 0)));
-    sStatus->setAccessibleName(QStringLiteral("状況: ") + line + folder);
+    const int room =
+        centralWidget()->width() - 32 - metrics.horizontalAdvance(file.fileName() + what);
+    const QString separator = QDir::toNativeSeparators(QStringLiteral("/"));
+    QStringList parts = folder.split(separator, Qt::SkipEmptyParts);
+    QString shown = folder;
+    while (metrics.horizontalAdvance(shown) > room && !parts.isEmpty()) {
+        parts.removeFirst();
+        shown = QStringLiteral("…") + separator + parts.join(separator) +
+                (parts.isEmpty() ? QString() : separator);
+    }
+    SetValue(sStatus, QStringLiteral("状況"), shown + file.fileName() + what);
+    sStatus->setAccessibleName(QStringLiteral("状況: ") + folder + file.fileName() + what);
     sStatus->setToolTip(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
@@ -640,7 +658,7 @@ void MainWIndow::SongRead(bool ok, const SongFacts& song) {
         UpdateRecentMenu();
     }
     ViewBrowser->setEnabled(loaded_);
-    if (readFrom_ && readFrom_->isVisible()) readFrom_->activateWindow();
+    ReturnFromRead();
     emit ReadDone(ok);
 }
 

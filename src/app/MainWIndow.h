@@ -124,6 +124,7 @@ private:
     void UpdateRecentMenu();
     void ReadFiles(const QStringList& files, const QString& first);
     void ShowWritten(const WriteSummary& summary);
+    void ReturnFromRead();
     void SetWriteEnabled(bool enabled);
     void UpdateEditActions();
     void EditCommand(QAction* action);

@@ -69,6 +69,7 @@ void ProgressDIalog::Tick() {
     if (MyGlobal::gProgressCanceled) {
         Timer1->stop();
         hide();
+        emit Hidden();
         return;
     }
     const qint64 value = MyGlobal::gProgress >> shift_;

@@ -186,15 +186,15 @@ void DesktopTest::StatusLineAfterAWrite() {
     const QString info = QString::fromUtf8(Cli({QStringLiteral("--info"), smf}));
     const QString events = info.section(QStringLiteral("イベント数: "), 1).section('\n', 0, 0);
     const QString line = window->sStatus->text();
-    const QString said = QStringLiteral("%1 を書き出しました (%2、%3トラック、%4イベント)  場所: ")
+    const QString said = QStringLiteral("%1 に書き出しました (%2、%3トラック、%4イベント)")
                              .arg(name, type)
                              .arg(tracks)
                              .arg(events);
-    QVERIFY2(line.startsWith(said), qPrintable(line + QLatin1Char('\n') + said));
+    QVERIFY2(line.endsWith(said), qPrintable(line + QLatin1Char('\n') + said));
     // The folder, shortened on the line, is there in full for the tooltip and assistive tools.
     QCOMPARE(window->sStatus->toolTip(), QDir::toNativeSeparators(target));
     QCOMPARE(window->sStatus->accessibleName(),
-             QStringLiteral("状況: ") + said + QDir::toNativeSeparators(dir->path()));
+             QStringLiteral("状況: ") + QDir::toNativeSeparators(dir->path() + '/') + said);
     QVERIFY(window->sStatus->width() <= window->width());
 }
 

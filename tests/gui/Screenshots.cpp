@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
           [&] { window.Read(QStringLiteral(KADENZO_EXAMPLES "/xf-song.mid")); });
     window.rFileFormatSLG->setChecked(true);
     window.cXFSM->setChecked(true);
+    QDir(work.path()).mkpath(QStringLiteral("Music"));
     Await(&window.Song(), &Gui::SongThread::Written, [&] {
-        window.Song().Write(window.Request(), window.Settings(), work.filePath("xf-song.SLG"));
+        window.Song().Write(window.Request(), window.Settings(),
+                            work.filePath(QStringLiteral("Music/xf-song.SLG")));
     });
     browser.resize(browser.maximumWidth(), 460);
     browser.ShowFind();
