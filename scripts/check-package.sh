@@ -28,4 +28,6 @@ head -n 1 "$work/song.slg" | grep -qx '%MIDIFILE'
 kadenzo-cli "$work/song.slg" -o "$work/song.mid"
 kadenzo-cli -t slg "$work/song.mid" -o - | cmp - "$work/song.slg"
 MANPAGER=cat MANWIDTH=80 man kadenzo-cli | grep -q 'kadenzo-cli'
+# The desktop application, where the package has it, answers --version without a display.
+if [ -x /usr/bin/kadenzo ]; then env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/kadenzo --version; fi
 echo "The package installs, converts the example and shows its manual page: $(basename "$deb")"

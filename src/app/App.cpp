@@ -36,8 +36,9 @@ void App::Open(const QStringList& files) {
     InitializeApplication();
     window_ = std::make_unique<MainWIndow>();
     window_->show();
-    for (const QString& file : files)
-        QTimer::singleShot(0, window_.get(), [this, file] { window_->Read(file); });
+    // The first file is read; a note says that the others were not.
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window_.get(), [this, files] { window_->ReadArguments(files); });
 }
 
 bool App::event(QEvent* event) {

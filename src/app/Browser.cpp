@@ -1,14 +1,25 @@
 #include "app/Browser.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <algorithm>
 
+#include "app/FileTypes.h"
+#include "app/Kept.h"
+#include "app/RowSearch.h"
 #include "model/Utility.h"
 
 namespace Gui {
@@ -26,8 +37,11 @@ int BrowserRows::rowCount(const QModelIndex& parent) const {
 
 QVariant BrowserRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !rows_ || static_cast<size_t>(index.row()) >= rows_->Size()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-        return RowText(rows_->Row(static_cast<size_t>(index.row())));
+    const std::string_view row = rows_->Row(static_cast<size_t>(index.row()));
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return RowText(row);
+    // Read aloud as words, not as tab characters.
+    if (role == Qt::AccessibleTextRole)
+        return RowText(row).replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified();
     return {};
 }
 
@@ -49,7 +63,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool selected = opt.state & QStyle::State_Selected;
     painter->setPen(
         opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
-    layout_.Draw(*painter, opt.rect, text);
+    layout_.Draw(*painter, opt.rect, text, columns_);
     painter->restore();
 }
 
@@ -61,12 +75,13 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), song_(song), settings_(settings) {
     setObjectName(QStringLiteral("Browser"));
     setWindowTitle(QStringLiteral("ブラウザ"));
-    setMinimumSize(300, 100);
-    resize(300, 300);
+    setAcceptDrops(true);
+    search_.setMaxThreadCount(1);
 
+    BuildMenu();
     uTrack = new MyPopupMenu(this);
-    Name(uTrack, "uTrack", QStringLiteral("トラック"));
-    uTrack->setGeometry(20, 14, 187, 20);
+    Name(uTrack, "uTrack", QStringLiteral("トラック"),
+         QStringLiteral("一覧に出すトラック、XFチャンク、または全トラックを選びます"));
     QFont popupFont = font();
     popupFont.setPixelSize(10);
     uTrack->setFont(popupFont);
@@ -76,38 +91,163 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     });
 
     ComboBox1 = new QComboBox(this);
-    Name(ComboBox1, "ComboBox1", QStringLiteral("文字サイズ"));
-    ComboBox1->setGeometry(228, 14, 52, 20);
+    Name(ComboBox1, "ComboBox1", QStringLiteral("文字サイズ"),
+         QStringLiteral("一覧の文字の大きさ(ピクセル)を選ぶか、入力してReturnを押します"));
     QFont sizeFont = font();
     sizeFont.setPixelSize(12);
     ComboBox1->setFont(sizeFont);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({"9", "10", "11", "12", "13", "14", "16", "17", "18"});
-    ComboBox1->setCurrentIndex(0);
+    // The desktop's normal size, which the list starts with.
+    const QString normal = QString::number(QFontInfo(QApplication::font()).pixelSize());
+    if (ComboBox1->findText(normal) >= 0)
+        ComboBox1->setCurrentIndex(ComboBox1->findText(normal));
+    else
+        ComboBox1->setEditText(normal);
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     connect(ComboBox1, &QComboBox::activated, this, [this] { TextSizeChanged(); });
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] { TextSizeChanged(); });
     ComboBox1->lineEdit()->installEventFilter(this);
 
     lBrowser = new MyListBox(this);
-    Name(lBrowser, "lBrowser", QStringLiteral("イベント"));
+    Name(lBrowser, "lBrowser", QStringLiteral("イベント"),
+         QStringLiteral("読み込んだ曲のイベントを1行に1つずつ表示します"));
     rows_ = new BrowserRows(this);
     delegate_ = new RowDelegate(this);
     lBrowser->setModel(rows_);
     lBrowser->setItemDelegate(delegate_);
     lBrowser->setFont(ListFont());
     delegate_->SetFont(ListFont());
-    lBrowser->setGeometry(0, 46, width(), height() - 46);
+    lBrowser->SetRowHeight(QFontMetrics(ListFont()).height() + 2);
+    lBrowser->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lBrowser->addActions({FindShow, FindNextAction, FindPreviousAction, GoToMeasureAction});
 
-    connect(&song_, &SongThread::Listed, this, [this](const Rows& rows, int width) {
+    BuildFindBar();
+    setMinimumSize(300, 100);
+    resize(300, 300 + mBrowser->sizeHint().height());
+    Place();
+    Kept::RestoreGeometry(*this);
+
+    findDelay_ = new QTimer(this);
+    findDelay_->setSingleShot(true);
+    findDelay_->setInterval(150);
+    connect(findDelay_, &QTimer::timeout, this, [this] { Find(0); });
+
+    connect(&song_, &SongThread::Listed, this, [this](const Rows& rows, const RowColumns& c) {
+        ForgetMatches();
         rows_->SetRows(rows);
-        SetColumnWidth(width);
+        SetColumns(c);
         uTrack->setEnabled(true);
         emit ListingDone();
     });
-    connect(&song_, &SongThread::Measured, this, [this](const Rows& rows, int width) {
-        if (rows == rows_->Current()) SetColumnWidth(width);
+    connect(&song_, &SongThread::Measured, this, [this](const Rows& rows, const RowColumns& c) {
+        if (rows == rows_->Current()) SetColumns(c);
     });
+}
+
+Browser::~Browser() {
+    if (searchStop_) *searchStop_ = true;
+    search_.waitForDone();
+}
+
+void Browser::BuildMenu() {
+    mBrowser = new QMenuBar(this);
+    mBrowser->setObjectName(QStringLiteral("mBrowser"));
+    QMenu* menu = mBrowser->addMenu(QStringLiteral("検索(&S)"));
+    menu->setObjectName(QStringLiteral("FindMenu"));
+    auto action = [this, menu](const char* name, const QString& text, const QKeySequence& key,
+                               const QString& tip) {
+        QAction* item = menu->addAction(text);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WindowShortcut);
+        item->setStatusTip(tip);
+        item->setToolTip(tip);
+        return item;
+    };
+    FindShow = action("FindShow", QStringLiteral("検索(&F)..."), QKeySequence::Find,
+                      QStringLiteral("一覧から文字列を探します"));
+    FindNextAction = action("FindNext", QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3),
+                            QStringLiteral("次にある一致した行へ移ります"));
+    FindPreviousAction =
+        action("FindPrevious", QStringLiteral("前を検索(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+               QStringLiteral("前にある一致した行へ移ります"));
+    menu->addSeparator();
+    GoToMeasureAction = action("GoToMeasure", QStringLiteral("小節へ移動(&G)..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_G),
+                               QStringLiteral("指定した小節の最初の行へ移ります"));
+    connect(FindShow, &QAction::triggered, this, &Browser::ShowFind);
+    connect(FindNextAction, &QAction::triggered, this, &Browser::FindNext);
+    connect(FindPreviousAction, &QAction::triggered, this, &Browser::FindPrevious);
+    connect(GoToMeasureAction, &QAction::triggered, this, &Browser::GoToMeasure);
+    // F10 reaches the menu bar, as in the main window.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this,
+            [this, menu] { mBrowser->setActiveAction(menu->menuAction()); });
+    addAction(menuKey);
+}
+
+void Browser::BuildFindBar() {
+    gFind = new QWidget(this);
+    gFind->setObjectName(QStringLiteral("gFind"));
+    auto* layout = new QHBoxLayout(gFind);
+    layout->setContentsMargins(4, 3, 4, 3);
+    layout->setSpacing(4);
+    eFind = new QLineEdit(gFind);
+    Name(eFind, "eFind", QStringLiteral("検索する文字列"),
+         QStringLiteral("探す文字列です。Returnで次、Shift+Returnで前の一致へ移ります"));
+    eFind->setPlaceholderText(QStringLiteral("検索"));
+    eFind->setClearButtonEnabled(true);
+    eFind->installEventFilter(this);
+    pFindPrevious = new QPushButton(QStringLiteral("前へ"), gFind);
+    Name(pFindPrevious, "pFindPrevious", QStringLiteral("前を検索"),
+         QStringLiteral("前にある一致した行へ移ります (Shift+F3)"));
+    pFindNext = new QPushButton(QStringLiteral("次へ"), gFind);
+    Name(pFindNext, "pFindNext", QStringLiteral("次を検索"),
+         QStringLiteral("次にある一致した行へ移ります (F3)"));
+    sFound = new QLabel(gFind);
+    Name(sFound, "sFound", QStringLiteral("検索結果"),
+         QStringLiteral("一致した行の数と、選んでいる行が何番目か"));
+    SetValue(sFound, QStringLiteral("検索結果"), QString());
+    pFindClose = new QPushButton(QStringLiteral("閉じる"), gFind);
+    Name(pFindClose, "pFindClose", QStringLiteral("検索を閉じる"),
+         QStringLiteral("検索バーを閉じます (Esc)"));
+    for (QPushButton* button : {pFindPrevious, pFindNext, pFindClose}) {
+        button->setAutoDefault(false);
+        button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 20);
+    }
+    layout->addWidget(eFind, 1);
+    layout->addWidget(pFindPrevious);
+    layout->addWidget(pFindNext);
+    layout->addWidget(sFound);
+    layout->addWidget(pFindClose);
+    gFind->hide();
+
+    connect(eFind, &QLineEdit::textEdited, this, [this] {
+        ForgetMatches();
+        findDelay_->start();
+    });
+    connect(eFind, &QLineEdit::returnPressed, this, [this] {
+        findDelay_->stop();
+        Find(+1);
+    });
+    connect(pFindPrevious, &QPushButton::clicked, this, &Browser::FindPrevious);
+    connect(pFindNext, &QPushButton::clicked, this, &Browser::FindNext);
+    connect(pFindClose, &QPushButton::clicked, this, &Browser::HideFind);
+}
+
+void Browser::Place() {
+    // The controls keep their places below the menu bar; the list fills the rest, above the
+    // find bar when it is shown.
+    const int top = mBrowser->sizeHint().height();
+    mBrowser->setGeometry(0, 0, width(), top);
+    uTrack->setGeometry(20, top + 14, 187, 20);
+    ComboBox1->setGeometry(228, top + 14, 52, 20);
+    const int bar = gFind->isVisibleTo(this) ? gFind->sizeHint().height() : 0;
+    lBrowser->setGeometry(0, top + 46, width(), std::max(0, height() - top - 46 - bar));
+    gFind->setGeometry(0, height() - bar, width(), bar);
 }
 
 QFont Browser::ListFont() const {
@@ -118,6 +258,7 @@ QFont Browser::ListFont() const {
 
 void Browser::ShowBrowser(const SongFacts& song) {
     trackCount_ = 0;
+    songName_ = QFileInfo(song.file).fileName();
     {
         const QSignalBlocker blocker(uTrack);
         uTrack->clear();
@@ -133,16 +274,33 @@ void Browser::ShowBrowser(const SongFacts& song) {
     }
     // The last row, "All Tracks", is listed exactly as a user's choice would be.
     ShowThread();
-    show();
+    if (!isVisible()) {
+        // The window the read came from keeps the focus.
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
     raise();
 }
 
+void Browser::Reopen() {
+    show();
+    raise();
+    activateWindow();
+    lBrowser->setFocus();
+}
+
 void Browser::Clear() {
-    const QSignalBlocker blocker(uTrack);
-    uTrack->clear();
+    {
+        const QSignalBlocker blocker(uTrack);
+        uTrack->clear();
+    }
     uTrack->setEnabled(false);
     trackCount_ = 0;
+    songName_.clear();
+    ForgetMatches();
     rows_->SetRows(nullptr);
+    SetTitle();
 }
 
 void Browser::Relist() {
@@ -163,8 +321,18 @@ void Browser::ShowThread() {
                                                                     : ::Browser::Choice::XFKM;
     }
     uTrack->setEnabled(false);
+    SetTitle();
     song_.List(choice, track, settings_, ListFont());
     emit ListingStarted();
+}
+
+void Browser::SetTitle() {
+    if (songName_.isEmpty()) {
+        setWindowTitle(QStringLiteral("ブラウザ"));
+        return;
+    }
+    setWindowTitle(songName_ + QStringLiteral(" - ") + uTrack->currentText() +
+                   QStringLiteral(" - ブラウザ"));
 }
 
 void Browser::TextSizeChanged() {
@@ -173,28 +341,217 @@ void Browser::TextSizeChanged() {
     const QFont listFont = ListFont();
     lBrowser->setFont(listFont);
     delegate_->SetFont(listFont);
-    // The rows present now are measured again; the row height follows the font.
-    rows_->SetRows(rows_->Current());
+    // The row height follows the font; the current row stays in sight.
+    lBrowser->SetRowHeight(QFontMetrics(listFont).height() + 2);
+    if (lBrowser->currentIndex().isValid())
+        lBrowser->scrollTo(lBrowser->currentIndex(), QAbstractItemView::PositionAtCenter);
+    // The rows present now are measured again.
     if (rows_->Current()) song_.Measure(rows_->Current(), listFont);
 }
 
-void Browser::SetColumnWidth(int width) {
-    const int widest = std::max(300, width);
+void Browser::SetColumns(const RowColumns& columns) {
+    delegate_->SetColumns(columns);
+    const int widest = std::max(300, columns.width);
     // The window is never wider than the widest row, with the list's frame and scroll bar.
     const int chrome =
         2 * lBrowser->frameWidth() + lBrowser->verticalScrollBar()->sizeHint().width();
     setMaximumWidth(widest + chrome);
     lBrowser->setColumnWidth(0, widest);
+    lBrowser->viewport()->update();
+}
+
+void Browser::ShowFind() {
+    if (!gFind->isVisible()) {
+        gFind->show();
+        Place();
+    }
+    if (!isActiveWindow()) Reopen();
+    eFind->setFocus();
+    eFind->selectAll();
+}
+
+void Browser::HideFind() {
+    findDelay_->stop();
+    gFind->hide();
+    Place();
+    lBrowser->setFocus();
+}
+
+void Browser::ForgetMatches() {
+    if (searchStop_) *searchStop_ = true;
+    searchStop_.reset();
+    searching_.clear();
+    matches_.reset();
+    SetValue(sFound, QStringLiteral("検索結果"), QString());
+}
+
+void Browser::Find(int step) {
+    if (!gFind->isVisible()) {
+        gFind->show();
+        Place();
+    }
+    const QString text = eFind->text();
+    const Rows rows = rows_->Current();
+    if (RowFinder(text).Empty() || !rows) {
+        if (text.trimmed().isEmpty()) ShowFind();
+        return;
+    }
+    pendingStep_ = step;
+    if (matches_ && matches_->rows == rows && matches_->text == text) {
+        Go(step);
+        return;
+    }
+    if (searchStop_ && searching_ == text) return;  // that search is under way; it goes there
+    if (searchStop_) *searchStop_ = true;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    searchStop_ = stop;
+    searching_ = text;
+    SetValue(sFound, QStringLiteral("検索結果"), QStringLiteral("検索中…"));
+    // A million rows take a moment: the window stays usable meanwhile, and a new text or a new
+    // listing drops the search.
+    search_.start([this, rows, text, stop] {
+        auto matches = std::make_shared<Matches>();
+        matches->rows = rows;
+        matches->text = text;
+        matches->found = FindRows(*rows, RowFinder(text), stop.get());
+        if (*stop) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, matches, stop] {
+                if (stop != searchStop_ || *stop) return;
+                searchStop_.reset();
+                searching_.clear();
+                if (matches->rows != rows_->Current()) return;
+                matches_ = matches;
+                Go(pendingStep_);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Browser::Go(int step) {
+    const std::vector<int32_t>& found = matches_->found;
+    if (found.empty()) {
+        SetValue(sFound, QStringLiteral("検索結果"), QStringLiteral("見つかりません"));
+        emit FindDone();
+        return;
+    }
+    const QModelIndex current = lBrowser->currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    auto it = found.begin();
+    QString wrapped;
+    if (step == 0) {
+        it = std::lower_bound(found.begin(), found.end(), std::max(row, 0));
+    } else if (step > 0) {
+        it = std::upper_bound(found.begin(), found.end(), row);
+    } else {
+        it = std::lower_bound(found.begin(), found.end(), row);
+        if (it == found.begin()) {
+            it = found.end() - 1;
+            wrapped = QStringLiteral(" (末尾から)");
+        } else {
+            --it;
+        }
+    }
+    if (it == found.end()) {
+        it = found.begin();
+        wrapped = QStringLiteral(" (先頭から)");
+    }
+    SelectRow(*it);
+    SetValue(sFound, QStringLiteral("検索結果"),
+             QStringLiteral("%1 / %2件")
+                     .arg(it - found.begin() + 1)
+                     .arg(static_cast<qsizetype>(found.size())) +
+                 wrapped);
+    emit FindDone();
+}
+
+void Browser::SelectRow(int row) {
+    const QModelIndex index = rows_->index(row);
+    if (!index.isValid()) return;
+    lBrowser->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lBrowser->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool Browser::SelectMeasure(int32_t measure) {
+    const Rows rows = rows_->Current();
+    if (!rows) return false;
+    const std::optional<size_t> row = FirstRowOfMeasure(*rows, measure);
+    if (!row) return false;
+    SelectRow(static_cast<int>(*row));
+    return true;
+}
+
+void Browser::GoToMeasure() {
+    const Rows rows = rows_->Current();
+    if (!rows || rows->Size() == 0) return;
+    if (!isActiveWindow()) Reopen();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoToMeasureDialog"));
+    dialog.setWindowTitle(QStringLiteral("小節へ移動"));
+    auto* eMeasure = new QSpinBox(&dialog);
+    Name(eMeasure, "eMeasure", QStringLiteral("小節番号"),
+         QStringLiteral("移る小節の番号です。その小節の最初の行が選ばれます"));
+    eMeasure->setRange(-99999, 999999);
+    const QModelIndex current = lBrowser->currentIndex();
+    std::optional<int32_t> shown;
+    if (current.isValid()) shown = RowMeasure(rows->Row(static_cast<size_t>(current.row())));
+    eMeasure->setValue(shown ? *shown : 1);
+    eMeasure->selectAll();
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* go = buttons->addButton(QStringLiteral("移動"), QDialogButtonBox::AcceptRole);
+    Name(go, "pGo", go->text(), QStringLiteral("指定した小節へ移ります"));
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    Name(cancel, "pCancel", cancel->text(), QStringLiteral("移らずに閉じます"));
+    go->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("小節番号(&M)"), eMeasure);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    SelectMeasure(eMeasure->value());
+    lBrowser->setFocus();
 }
 
 void Browser::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    lBrowser->setGeometry(0, 46, width(), height() - 46);
+    Place();
 }
 
 bool Browser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ComboBox1->lineEdit() && event->type() == QEvent::FocusOut) TextSizeChanged();
+    if (watched == eFind && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            HideFind();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ShiftModifier)) {
+            findDelay_->stop();
+            Find(-1);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void Browser::closeEvent(QCloseEvent* event) {
+    Kept::SaveGeometry(*this);
+    QWidget::closeEvent(event);
+}
+
+void Browser::dragEnterEvent(QDragEnterEvent* event) {
+    if (CarriesAcceptedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void Browser::dropEvent(QDropEvent* event) {
+    if (!CarriesAcceptedFile(*event->mimeData())) return;
+    event->acceptProposedAction();
+    emit FilesDropped(DroppedFiles(*event->mimeData()));
 }
 
 }  // namespace Gui

@@ -8,23 +8,41 @@
 
 namespace Gui {
 
-void Name(QWidget* widget, const char* objectName, const QString& accessibleName) {
+void Name(QWidget* widget, const char* objectName, const QString& accessibleName,
+          const QString& description) {
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(accessibleName);
+    widget->setAccessibleDescription(description);
+    widget->setToolTip(description);
+}
+
+void SetValue(QLabel* label, const QString& caption, const QString& value) {
+    label->setText(value);
+    label->setAccessibleName(value.isEmpty() ? caption + QStringLiteral(": なし")
+                                             : caption + QStringLiteral(": ") + value);
 }
 
 MyListBox::MyListBox(QWidget* parent) : Opening(parent) {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setHeaderHidden(true);
-    setUniformRowHeights(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setTabKeyNavigation(false);
+}
+
+void MyListBox::SetRowHeight(int height) {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 QString MyListBox::SelectedText() const {

@@ -6,12 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeView>
+#include <QTableView>
 
 namespace Gui {
 
-// Sets the name the code, the tests and assistive tools know a control by.
-void Name(QWidget* widget, const char* objectName, const QString& accessibleName);
+// Sets the name the code, the tests and assistive tools know a control by, and what it does in
+// one line: its tooltip and its description for assistive tools.
+void Name(QWidget* widget, const char* objectName, const QString& accessibleName,
+          const QString& description);
+
+// A label that shows a value (a file name, a type): assistive tools hear its caption with the
+// value, not the caption alone.
+void SetValue(QLabel* label, const QString& caption, const QString& value);
 
 // Emits the control's Open notification at its first showing (Derived declares the signal).
 template <class Base, class Derived>
@@ -56,11 +62,14 @@ signals:
     void Open();
 };
 
-// A one-column list of text rows (a model-based view: a million rows cost no widget each).
-class MyListBox : public Opening<QTreeView, MyListBox> {
+// A one-column list of text rows (a model-based view: a million rows cost no widget each, and
+// as a table of rows of one height, no layout of each row either).
+class MyListBox : public Opening<QTableView, MyListBox> {
     Q_OBJECT
 public:
     explicit MyListBox(QWidget* parent = nullptr);
+    // The height of every row.
+    void SetRowHeight(int height);
     // The selected rows as text, one a line, in list order.
     QString SelectedText() const;
 public slots:

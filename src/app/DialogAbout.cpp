@@ -77,6 +77,9 @@ DialogAbout::DialogAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Kadenzoについて"));
     setModal(true);
     setFixedSize(320, 150);
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(QStringLiteral("Kadenzo ") + QStringLiteral(KADENZO_VERSION) +
+                             QStringLiteral("。クリックするかEscで閉じます"));
     UserName = new QLabel(this);
     UserName->setObjectName(QStringLiteral("UserName"));
     UserName->setAlignment(Qt::AlignCenter);

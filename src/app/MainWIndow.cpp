@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -9,11 +11,21 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <iterator>
 
 #include "app/DialogAbout.h"
+#include "app/FileTypes.h"
+#include "app/HelpWindow.h"
+#include "app/Kept.h"
+#include "app/MessageBoxes.h"
 #include "app/SLGOption.h"
 #include "model/Utility.h"
 
@@ -24,34 +36,62 @@ namespace {
 const QString kSMFFilter = QStringLiteral("標準MIDIファイル(SMF) (*.mid *.MID *.midi *.MIDI)");
 const QString kSLGFilter = QStringLiteral("MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)");
 
+const QString kOpenFilters[] = {
+    QStringLiteral("MIDIファイル・SLG (*.mid *.MID *.midi *.MIDI *.kar *.KAR *.slg *.SLG *.txt "
+                   "*.TXT)"),
+    QStringLiteral("MIDIファイル (*.mid *.MID *.midi *.MIDI *.kar *.KAR)"),
+    QStringLiteral("MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)"),
+    QStringLiteral("すべてのファイル (*)"),
+};
+
 QFrame* Placard(QWidget* parent, const char* name, QLabel*& label, const char* labelName,
-                const QString& accessible, const QRect& geometry) {
+                const QString& accessible, const QString& description, const QRect& geometry) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     frame->setGeometry(geometry);
     label = new QLabel(frame);
-    Name(label, labelName, accessible);
+    Name(label, labelName, accessible, description);
+    SetValue(label, accessible, QString());
     label->setGeometry(4, 1, geometry.width() - 8, geometry.height() - 2);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return frame;
 }
 
 template <class Control>
-Control* Make(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+Control* Make(QWidget* parent, const char* name, const QString& caption, const QString& description,
+              const QRect& geometry) {
     auto* control = new Control(caption, parent);
-    Name(control, name, caption);
+    Name(control, name, caption, description);
     control->setGeometry(geometry);
     return control;
 }
 
-}  // namespace
+// Gives the keyboard back to the window a dialog came from once it closes: the user goes on
+// where they were without reaching for the mouse.
+class FocusReturn : public QObject {
+public:
+    using QObject::QObject;
 
-bool IsAcceptedFile(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("mid") || suffix == QLatin1String("midi") ||
-           suffix == QLatin1String("txt") || suffix == QLatin1String("slg");
-}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Hide) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->parentWidget()) return false;
+        // The progress dialog gives the keyboard to the window the read was asked from.
+        if (qobject_cast<ProgressDIalog*>(dialog)) return false;
+        QWidget* target = dialog->parentWidget()->window();
+        QTimer::singleShot(0, target, [target] {
+            // Another dialog still open (a box over the progress dialog) keeps the keyboard.
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next) next = target;
+            if (next->isVisible()) next->activateWindow();
+        });
+        return false;
+    }
+};
+
+}  // namespace
 
 MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainWIndow"));
@@ -63,22 +103,36 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
     song_ = new SongThread(this);
     progress_ = new ProgressDIalog(this);
     browser_ = new Gui::Browser(*song_, settings_, this);
+    qApp->installEventFilter(new FocusReturn(this));
 
     BuildControls();
     BuildMenus();
+    sStatus = new QLabel(this);
+    Name(sStatus, "sStatus", QStringLiteral("状況"),
+         QStringLiteral("最後に書き出したファイルとその中身"));
+    SetValue(sStatus, QStringLiteral("状況"), QString());
+    sStatus->setContentsMargins(10, 0, 10, 0);
+    statusBar()->addWidget(sStatus, 1);
+    statusBar()->setSizeGripEnabled(false);
     ResetControls();
     // A fixed size: the controls' places do not change.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Kept::RestoreGeometry(*this);
 
     connect(song_, &SongThread::ReadFinished, this, &MainWIndow::SongRead);
     connect(song_, &SongThread::ProgressShow, progress_, &ProgressDIalog::Show);
     connect(song_, &SongThread::ProgressSetParameter, progress_, &ProgressDIalog::SetParameter);
     connect(progress_, &ProgressDIalog::Canceled, song_, &SongThread::CancelRead);
+    connect(progress_, &ProgressDIalog::Hidden, this, &MainWIndow::ReturnFromRead);
+    connect(song_, &SongThread::Wrote, this, &MainWIndow::ShowWritten);
     connect(song_, &SongThread::Written, this, [this](bool ok) {
         writing_ = false;
         QApplication::restoreOverrideCursor();
+        // A failure keeps its stop box; the line no longer speaks of an earlier write.
+        if (!ok) SetValue(sStatus, QStringLiteral("状況"), QString());
         emit WriteDone(ok);
     });
+    connect(browser_, &Gui::Browser::FilesDropped, this, &MainWIndow::ReadDropped);
     connect(qApp, &QApplication::focusChanged, this, [this] {
         // Follows the focused widget's selection and text, so that the shortcuts act as soon
         // as there is something to act on.
@@ -118,50 +172,69 @@ void MainWIndow::BuildControls() {
     setCentralWidget(central);
 
     sSongNameTitle = new QLabel(QStringLiteral("曲名"), central);
-    Name(sSongNameTitle, "sSongNameTitle", sSongNameTitle->text());
+    Name(sSongNameTitle, "sSongNameTitle", sSongNameTitle->text(),
+         QStringLiteral("読み込んだ曲のファイル名"));
     sSongNameTitle->setGeometry(20, 16, 40, 20);
     Placard1 = Placard(central, "Placard1", sSongName, "sSongName", QStringLiteral("曲名"),
-                       QRect(60, 12, 300, 26));
-    pRead = Make<QPushButton>(central, "pRead", QStringLiteral("読込"), QRect(376, 12, 84, 26));
+                       QStringLiteral("読み込んだ曲のファイル名"), QRect(60, 12, 300, 26));
+    pRead = Make<QPushButton>(central, "pRead", QStringLiteral("読込"),
+                              QStringLiteral("MIDIファイルまたはSLGファイルを選んで読み込みます"),
+                              QRect(376, 12, 84, 26));
 
     gFileFormat = new QGroupBox(QStringLiteral("ファイルフォーマット"), central);
-    Name(gFileFormat, "gFileFormat", gFileFormat->title());
+    Name(gFileFormat, "gFileFormat", gFileFormat->title(),
+         QStringLiteral("読み込んだファイルの種類と、書き出すファイルの種類"));
     gFileFormat->setGeometry(20, 50, 214, 108);
-    Placard2 = Placard(gFileFormat, "Placard2", sFileFormat, "sFileFormat",
-                       QStringLiteral("入力のファイルフォーマット"), QRect(12, 24, 60, 22));
-    rFIleFormatSMF =
-        Make<QRadioButton>(gFileFormat, "rFIleFormatSMF", QStringLiteral("標準MIDIファイル(SMF)"),
-                           QRect(12, 54, 196, 20));
+    Placard2 =
+        Placard(gFileFormat, "Placard2", sFileFormat, "sFileFormat",
+                QStringLiteral("入力のファイルフォーマット"),
+                QStringLiteral("読み込んだファイルの種類 (SMF または SLG)"), QRect(12, 24, 60, 22));
+    rFIleFormatSMF = Make<QRadioButton>(
+        gFileFormat, "rFIleFormatSMF", QStringLiteral("標準MIDIファイル(SMF)"),
+        QStringLiteral("標準MIDIファイル(SMF)として書き出します"), QRect(12, 54, 196, 20));
     rFileFormatSLG = Make<QRadioButton>(
-        gFileFormat, "rFileFormatSLG", QStringLiteral("MIDIテキスト(SLG)"), QRect(12, 78, 196, 20));
+        gFileFormat, "rFileFormatSLG", QStringLiteral("MIDIテキスト(SLG)"),
+        QStringLiteral("MIDIテキスト(SLG)として書き出します"), QRect(12, 78, 196, 20));
 
     gSMFFormat = new QGroupBox(QStringLiteral("SMFフォーマット"), central);
-    Name(gSMFFormat, "gSMFFormat", gSMFFormat->title());
+    Name(gSMFFormat, "gSMFFormat", gSMFFormat->title(),
+         QStringLiteral("読み込んだ曲のSMFフォーマットと、書き出すSMFフォーマット"));
     gSMFFormat->setGeometry(246, 50, 214, 108);
-    Placard3 = Placard(gSMFFormat, "Placard3", sMidiFormat, "sMidiFormat",
-                       QStringLiteral("入力のSMFフォーマット"), QRect(12, 24, 60, 22));
+    Placard3 = Placard(
+        gSMFFormat, "Placard3", sMidiFormat, "sMidiFormat", QStringLiteral("入力のSMFフォーマット"),
+        QStringLiteral("読み込んだ曲のSMFフォーマット (0, 1 または 2)"), QRect(12, 24, 60, 22));
     rSMFFormat1 = Make<QRadioButton>(gSMFFormat, "rSMFFormat1", QStringLiteral("Format 1"),
+                                     QStringLiteral("トラックを分けたフォーマット1で書き出します"),
                                      QRect(12, 54, 196, 20));
-    rSMFFormat0 = Make<QRadioButton>(gSMFFormat, "rSMFFormat0", QStringLiteral("Format 0"),
-                                     QRect(12, 78, 196, 20));
+    rSMFFormat0 =
+        Make<QRadioButton>(gSMFFormat, "rSMFFormat0", QStringLiteral("Format 0"),
+                           QStringLiteral("全トラックを1つにまとめたフォーマット0で書き出します"),
+                           QRect(12, 78, 196, 20));
 
-    cReConstruct = Make<QCheckBox>(central, "cReConstruct",
-                                   QStringLiteral("トラックをチャンネル別に再構成する。"),
-                                   QRect(20, 170, 440, 20));
+    cReConstruct = Make<QCheckBox>(
+        central, "cReConstruct", QStringLiteral("トラックをチャンネル別に再構成する。"),
+        QStringLiteral("MIDIチャンネルごとに1トラックとなるよう組み直して書き出します"),
+        QRect(20, 170, 440, 20));
     sXFOption =
         new QLabel(QStringLiteral("XFファイル（ヤマハ独自のフォーマット）オプション"), central);
-    Name(sXFOption, "sXFOption", sXFOption->text());
+    Name(sXFOption, "sXFOption", sXFOption->text(), QStringLiteral("XFの曲にだけ使える変換です"));
     sXFOption->setGeometry(20, 198, 440, 20);
     cLyric = Make<QCheckBox>(central, "cLyric",
                              QStringLiteral("XFカラオケメッセージから歌詞を抽出する。"),
+                             QStringLiteral("XFのカラオケチャンクの歌詞を歌詞イベントにします"),
                              QRect(40, 222, 420, 20));
-    cXFSM =
-        Make<QCheckBox>(central, "cXFSM",
-                        QStringLiteral("XFのスタイルメッセージをテキストメタイベントに変換する。"),
-                        QRect(40, 246, 420, 20));
-    pPrefSLG =
-        Make<QPushButton>(central, "pPrefSLG", QStringLiteral("SLG設定"), QRect(20, 286, 100, 26));
-    pWrite = Make<QPushButton>(central, "pWrite", QStringLiteral("書出"), QRect(360, 286, 100, 26));
+    cXFSM = Make<QCheckBox>(
+        central, "cXFSM",
+        QStringLiteral("XFのスタイルメッセージをテキストメタイベントに変換する。"),
+        QStringLiteral("XFのコード名やリハーサルマークをテキストとマーカーのイベントにします"),
+        QRect(40, 246, 420, 20));
+    pPrefSLG = Make<QPushButton>(
+        central, "pPrefSLG", QStringLiteral("SLG設定"),
+        QStringLiteral("SLGの書き出し設定 (コメント、終了時間、センターC) を開きます"),
+        QRect(20, 286, 100, 26));
+    pWrite = Make<QPushButton>(central, "pWrite", QStringLiteral("書出"),
+                               QStringLiteral("選んだ形式で、新しい名前を付けて書き出します"),
+                               QRect(360, 286, 100, 26));
     for (QPushButton* button : {pRead, pPrefSLG, pWrite})
         button->setAutoDefault(false);
 
@@ -192,39 +265,188 @@ void MainWIndow::BuildMenus() {
         item->setShortcutContext(Qt::ApplicationShortcut);
         return item;
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    FileRead = action(file, "FileRead", QStringLiteral("読込..."), QKeySequence::Open);
-    FileWrite = action(file, "FileWrite", QStringLiteral("書出..."), QKeySequence::Save);
+    FileRead = action(file, "FileRead", QStringLiteral("読込(&O)..."), QKeySequence::Open);
+    mRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+    mRecent->setObjectName(QStringLiteral("RecentMenu"));
+    mRecent->setToolTipsVisible(true);
+    FileWrite = action(file, "FileWrite", QStringLiteral("書出(&S)..."), QKeySequence::Save);
+    file->addSeparator();
+    FileQuit =
+        action(file, "FileQuit", QStringLiteral("終了(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    FileQuit->setMenuRole(QAction::QuitRole);
     connect(FileRead, &QAction::triggered, this, &MainWIndow::OpenFile);
     connect(FileWrite, &QAction::triggered, this, &MainWIndow::Write);
+    connect(FileQuit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("EditMenu"));
-    EditUndo = action(edit, "EditUndo", QStringLiteral("取り消し"), QKeySequence::Undo);
+    EditUndo = action(edit, "EditUndo", QStringLiteral("取り消し(&U)"), QKeySequence::Undo);
     edit->addSeparator();
-    EditCut = action(edit, "EditCut", QStringLiteral("カット"), QKeySequence::Cut);
-    EditCopy = action(edit, "EditCopy", QStringLiteral("コピー"), QKeySequence::Copy);
-    EditPaste = action(edit, "EditPaste", QStringLiteral("ペースト"), QKeySequence::Paste);
-    EditClear = action(edit, "EditClear", QStringLiteral("削除"), QKeySequence());
+    EditCut = action(edit, "EditCut", QStringLiteral("カット(&T)"), QKeySequence::Cut);
+    EditCopy = action(edit, "EditCopy", QStringLiteral("コピー(&C)"), QKeySequence::Copy);
+    EditPaste = action(edit, "EditPaste", QStringLiteral("ペースト(&P)"), QKeySequence::Paste);
+    EditClear = action(edit, "EditClear", QStringLiteral("削除(&D)"), QKeySequence());
     edit->addSeparator();
     EditSelectAll =
-        action(edit, "EditSelectAll", QStringLiteral("すべてを選択"), QKeySequence::SelectAll);
+        action(edit, "EditSelectAll", QStringLiteral("すべてを選択(&A)"), QKeySequence::SelectAll);
     edit->addSeparator();
-    AppleAbout = action(edit, "AppleAbout", QStringLiteral("Kadenzoについて"), QKeySequence());
-    AppleAbout->setMenuRole(QAction::AboutRole);
-    EditPreference = action(edit, "EditPreference", QStringLiteral("SLG書出設定"),
+    EditPreference = action(edit, "EditPreference", QStringLiteral("SLG書出設定(&L)"),
                             QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EditPreference->setMenuRole(QAction::PreferencesRole);
     edit->addSeparator();
-    connect(AppleAbout, &QAction::triggered, this, &MainWIndow::ShowAbout);
     connect(EditPreference, &QAction::triggered, this, &MainWIndow::ShowSettings);
     for (QAction* item : {EditUndo, EditCut, EditCopy, EditPaste, EditClear, EditSelectAll})
         connect(item, &QAction::triggered, this, [this, item] { EditCommand(item); });
     connect(edit, &QMenu::aboutToShow, this, &MainWIndow::UpdateEditActions);
-    connect(file, &QMenu::aboutToShow, this,
-            [this] { FileWrite->setEnabled(pWrite->isEnabled()); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    ViewBrowser = action(view, "ViewBrowser", QStringLiteral("イベントブラウザ(&B)"),
+                         QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(ViewBrowser, &QAction::triggered, this, &MainWIndow::ShowBrowser);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    HelpReadme =
+        action(help, "HelpReadme", QStringLiteral("README(&R)"), QKeySequence::HelpContents);
+    HelpSlgFormat =
+        action(help, "HelpSlgFormat", QStringLiteral("SLGフォーマット(&S)"), QKeySequence());
+    help->addSeparator();
+    AppleAbout = action(help, "AppleAbout", QStringLiteral("Kadenzoについて(&A)"), QKeySequence());
+    AppleAbout->setMenuRole(QAction::AboutRole);
+    connect(HelpReadme, &QAction::triggered, this, [this] { ShowHelp(HelpWindow::Page::Readme); });
+    connect(HelpSlgFormat, &QAction::triggered, this,
+            [this] { ShowHelp(HelpWindow::Page::SlgFormat); });
+    connect(AppleAbout, &QAction::triggered, this, &MainWIndow::ShowAbout);
+
+    // The list as another run of the program may have left it.
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        FileWrite->setEnabled(pWrite->isEnabled());
+        UpdateRecentMenu();
+    });
+    connect(mRecent, &QMenu::aboutToShow, this, &MainWIndow::UpdateRecentMenu);
+    // F10 reaches the menu bar: the file menu opens, the arrow keys go on from there.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this,
+            [this, file] { menuBar()->setActiveAction(file->menuAction()); });
+    addAction(menuKey);
     UpdateEditActions();
+    UpdateRecentMenu();
+}
+
+void MainWIndow::UpdateRecentMenu() {
+    mRecent->clear();
+    const QStringList files = Kept::RecentFiles();
+    const QFontMetrics metrics(mRecent->font());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
+        const QFileInfo info(path);
+        // The folder is shortened in the middle: two songs of one name stay apart.
+        const QString folder =
+            metrics.elidedText(QDir::toNativeSeparators(info.absolutePath()), Qt::ElideMiddle, 260);
+        QAction* item = mRecent->addAction(QStringLiteral("&%1 %2  (%3)")
+                                               .arg(i + 1)
+                                               .arg(info.fileName().replace('&', "&&"), folder));
+        item->setData(path);
+        item->setToolTip(QDir::toNativeSeparators(path));
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+    if (!files.isEmpty()) {
+        mRecent->addSeparator();
+        QAction* clear = mRecent->addAction(QStringLiteral("一覧を消去(&C)"));
+        clear->setObjectName(QStringLiteral("RecentClear"));
+        connect(clear, &QAction::triggered, this, [this] {
+            Kept::ClearRecentFiles();
+            // Not from inside the menu's own item, which the new list replaces.
+            QTimer::singleShot(0, this, &MainWIndow::UpdateRecentMenu);
+        });
+    }
+    mRecent->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void MainWIndow::OpenRecent(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        // A song moved or deleted since: it leaves the list, and the song read stays.
+        Kept::RemoveRecentFile(path);
+        QTimer::singleShot(0, this, &MainWIndow::UpdateRecentMenu);
+        ShowMessageBox(Message::Kind::Note,
+                       QStringLiteral("「%1」が見つかりません。").arg(QFileInfo(path).fileName()),
+                       QStringLiteral("移動または削除されたため、最近使ったファイルの一覧から外し"
+                                      "ました。(%1)")
+                           .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    Read(path);
+}
+
+void MainWIndow::ReadFiles(const QStringList& files, const QString& first) {
+    if (first.isEmpty()) return;
+    QStringList others;
+    for (const QString& file : files)
+        if (file != first) others << QFileInfo(file).fileName();
+    if (!others.isEmpty()) {
+        ShowMessageBox(
+            Message::Kind::Note,
+            QStringLiteral("最初のファイル「%1」だけを読み込みます。")
+                .arg(QFileInfo(first).fileName()),
+            QStringLiteral("一度に読み込めるファイルは1つです。読み込まなかったファイル: ") +
+                others.join(QStringLiteral(", ")));
+    }
+    Read(first);
+}
+
+void MainWIndow::ReadArguments(const QStringList& files) {
+    if (!files.isEmpty()) ReadFiles(files, files.constFirst());
+}
+
+void MainWIndow::ReadDropped(const QStringList& files) {
+    // The box of a drop of several files comes after the drop has ended.
+    QTimer::singleShot(0, this, [this, files] { ReadFiles(files, FileToRead(files)); });
+}
+
+void MainWIndow::ReturnFromRead() {
+    // Called when the read ends and when its dialog has gone, whichever comes last.
+    if (readFrom_ && readFrom_->isVisible() && !QApplication::activeModalWidget())
+        readFrom_->activateWindow();
+}
+
+void MainWIndow::ShowBrowser() {
+    if (loaded_) browser_->Reopen();
+}
+
+void MainWIndow::ShowHelp(HelpWindow::Page page) {
+    if (!help_) help_ = new HelpWindow(this);
+    help_->ShowPage(page);
+}
+
+void MainWIndow::ShowWritten(const WriteSummary& summary) {
+    const QLocale locale;
+    const QFileInfo file(summary.file);
+    const QString type = summary.smf ? QStringLiteral("SMF フォーマット%1").arg(summary.format)
+                                     : QStringLiteral("SLG");
+    const QString what =
+        QStringLiteral(" に書き出しました (%1、%2トラック、%3イベント)")
+            .arg(type, locale.toString(summary.tracks), locale.toString(summary.events));
+    const QString folder = QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/'));
+    // The line fits the window: a long folder loses its first folders, never the file's name.
+    const QFontMetrics metrics(sStatus->font());
+    const int room =
+        centralWidget()->width() - 32 - metrics.horizontalAdvance(file.fileName() + what);
+    const QString separator = QDir::toNativeSeparators(QStringLiteral("/"));
+    QStringList parts = folder.split(separator, Qt::SkipEmptyParts);
+    QString shown = folder;
+    while (metrics.horizontalAdvance(shown) > room && !parts.isEmpty()) {
+        parts.removeFirst();
+        shown = QStringLiteral("…") + separator + parts.join(separator) +
+                (parts.isEmpty() ? QString() : separator);
+    }
+    SetValue(sStatus, QStringLiteral("状況"), shown + file.fileName() + what);
+    sStatus->setAccessibleName(QStringLiteral("状況: ") + folder + file.fileName() + what);
+    sStatus->setToolTip(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
 // The standard edit commands have no handlers of their own: they act on the text field or the
@@ -277,17 +499,19 @@ void MainWIndow::SetWriteEnabled(bool enabled) {
 
 void MainWIndow::ResetControls() {
     IgnoreEvent = true;
+    setWindowTitle(QStringLiteral("Kadenzo"));
+    if (ViewBrowser) ViewBrowser->setEnabled(false);
     sSongNameTitle->setEnabled(false);
-    sSongName->clear();
+    SetValue(sSongName, QStringLiteral("曲名"), QString());
     pRead->setEnabled(true);
     pRead->setDefault(true);
     gFileFormat->setEnabled(false);
-    sFileFormat->clear();
+    SetValue(sFileFormat, QStringLiteral("入力のファイルフォーマット"), QString());
     rFIleFormatSMF->setChecked(true);
     rFIleFormatSMF->setEnabled(false);
     rFileFormatSLG->setEnabled(false);
     gSMFFormat->setEnabled(false);
-    sMidiFormat->clear();
+    SetValue(sMidiFormat, QStringLiteral("入力のSMFフォーマット"), QString());
     rSMFFormat1->setChecked(true);
     rSMFFormat1->setEnabled(false);
     rSMFFormat0->setEnabled(false);
@@ -304,10 +528,11 @@ void MainWIndow::ResetControls() {
 
 void MainWIndow::SetControl(const QString& file) {
     IgnoreEvent = true;
-    sSongName->setText(QFileInfo(file).fileName());
+    SetValue(sSongName, QStringLiteral("曲名"), QFileInfo(file).fileName());
     sSongNameTitle->setEnabled(true);
-    sFileFormat->setText(facts_.isSMF ? QStringLiteral("SMF") : QStringLiteral("SLG"));
-    sMidiFormat->setText(QString::number(facts_.format));
+    SetValue(sFileFormat, QStringLiteral("入力のファイルフォーマット"),
+             facts_.isSMF ? QStringLiteral("SMF") : QStringLiteral("SLG"));
+    SetValue(sMidiFormat, QStringLiteral("入力のSMFフォーマット"), QString::number(facts_.format));
     gFileFormat->setEnabled(true);
     if (facts_.format != 0 && facts_.format != 1) {
         // A format 2 song (or one of an unknown format, read the same way) keeps its tracks:
@@ -402,9 +627,7 @@ void MainWIndow::OpenFile() {
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("MIDIファイル・SLG (*.mid *.MID *.midi *.MIDI *.slg "
-                                          "*.SLG *.txt *.TXT)"),
-                           kSMFFilter, kSLGFilter});
+    dialog.setNameFilters(QStringList(std::begin(kOpenFilters), std::end(kOpenFilters)));
     if (!facts_.file.isEmpty()) dialog.setDirectory(QFileInfo(facts_.file).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     Read(dialog.selectedFiles().constFirst());
@@ -415,6 +638,12 @@ void MainWIndow::Read(const QString& file) {
     loaded_ = false;
     ResetControls();
     browser_->Clear();
+    SetValue(sStatus, QStringLiteral("状況"), QString());
+    sStatus->setToolTip(sStatus->accessibleDescription());
+    // The keyboard goes back where the read was asked for (this window, or the browser a song
+    // was dropped on) once the progress dialog and the browser have come.
+    QWidget* active = QApplication::activeWindow();
+    readFrom_ = active == browser_ ? static_cast<QWidget*>(browser_) : this;
     song_->Read(file);
 }
 
@@ -422,10 +651,15 @@ void MainWIndow::SongRead(bool ok, const SongFacts& song) {
     if (ok) {
         facts_ = song;
         loaded_ = true;
+        setWindowTitle(QFileInfo(facts_.file).fileName() + QStringLiteral(" - Kadenzo"));
         browser_->ShowBrowser(facts_);
         SetControl(facts_.file);
         ControlManagement();
+        Kept::AddRecentFile(facts_.file);
+        UpdateRecentMenu();
     }
+    ViewBrowser->setEnabled(loaded_);
+    ReturnFromRead();
     emit ReadDone(ok);
 }
 
@@ -473,29 +707,22 @@ void MainWIndow::ShowAbout() {
 
 void MainWIndow::closeEvent(QCloseEvent* event) {
     event->accept();
+    Kept::SaveGeometry(*this);
     // Closing the main window ends the program, also with the browser open.
     browser_->close();
+    if (help_) help_->close();
     QApplication::quit();
 }
 
 void MainWIndow::dragEnterEvent(QDragEnterEvent* event) {
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile() && IsAcceptedFile(url.toLocalFile())) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
+    if (CarriesAcceptedFile(*event->mimeData())) event->acceptProposedAction();
 }
 
 void MainWIndow::dropEvent(QDropEvent* event) {
-    // Only the first file is read; other data is ignored.
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile() && IsAcceptedFile(url.toLocalFile())) {
-            event->acceptProposedAction();
-            Read(url.toLocalFile());
-            return;
-        }
-    }
+    // The first file of an accepted name is read; other data is ignored.
+    if (!CarriesAcceptedFile(*event->mimeData())) return;
+    event->acceptProposedAction();
+    ReadDropped(DroppedFiles(*event->mimeData()));
 }
 
 void MainWIndow::keyPressEvent(QKeyEvent* event) {

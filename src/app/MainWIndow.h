@@ -9,11 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "app/Browser.h"
 #include "app/Controls.h"
+#include "app/HelpWindow.h"
 #include "app/ProgressDIalog.h"
 #include "app/Settings.h"
 #include "app/SongThread.h"
@@ -36,6 +39,17 @@ public:
     // Opens the SLG settings dialog.
     void ShowSettings();
     void ShowAbout();
+    // Reads the first of several files and says in a note box that the others were not read:
+    // the files named on the command line, the files of a drop.
+    void ReadArguments(const QStringList& files);
+    void ReadDropped(const QStringList& files);
+    // Reads a file of the recent list; a file no longer there leaves the list with a note.
+    void OpenRecent(const QString& path);
+    // Shows the browser again (from the menu) while a song is read.
+    void ShowBrowser();
+    // Shows a page of the installed documentation.
+    void ShowHelp(HelpWindow::Page page);
+    HelpWindow* Help() { return help_; }
 
     // The enabling rules, run after a successful read and on every change of a choice.
     void SetControl(const QString& file);
@@ -84,6 +98,13 @@ public:
     QAction* EditSelectAll;
     QAction* AppleAbout;
     QAction* EditPreference;
+    QMenu* mRecent;
+    QAction* FileQuit;
+    QAction* ViewBrowser = nullptr;
+    QAction* HelpReadme;
+    QAction* HelpSlgFormat;
+    // The status line: what the last write wrote.
+    QLabel* sStatus;
 
 signals:
     // A read ended (the window shows the song when ok); a write ended.
@@ -100,6 +121,10 @@ private:
     void BuildControls();
     void BuildMenus();
     void ResetControls();
+    void UpdateRecentMenu();
+    void ReadFiles(const QStringList& files, const QString& first);
+    void ShowWritten(const WriteSummary& summary);
+    void ReturnFromRead();
     void SetWriteEnabled(bool enabled);
     void UpdateEditActions();
     void EditCommand(QAction* action);
@@ -114,13 +139,12 @@ private:
     SongThread* song_;
     ProgressDIalog* progress_;
     Gui::Browser* browser_;
+    HelpWindow* help_ = nullptr;
+    QPointer<QWidget> readFrom_;  // the window a read was asked for from
 };
 
 // The name the save dialog proposes for the input's file name: the name with the output type's
 // extension, and never the input's own name in any letter case.
 QString ProposedOutputName(const QString& input, bool smf, const OutputRequest& request);
-
-// The file names a drop or the open dialog accepts: MIDI files and SLG documents.
-bool IsAcceptedFile(const QString& path);
 
 }  // namespace Gui

@@ -27,6 +27,8 @@ public:
 signals:
     // The user asked to stop the read (the cancel flag is already set).
     void Canceled();
+    // The dialog has closed at the end of the read.
+    void Hidden();
 
 public slots:
     // Escape and the cancel button both cancel the read.

@@ -21,42 +21,55 @@ SLGOption::SLGOption(SlgSettings& settings, Browser* browser, QWidget* parent)
     setFont(text);
 
     StaticText1 = new QLabel(QStringLiteral("Center C"), this);
-    Name(StaticText1, "StaticText1", StaticText1->text());
+    Name(StaticText1, "StaticText1", StaticText1->text(),
+         QStringLiteral("ノート番号60 (中央のド) の呼び方"));
     StaticText1->setGeometry(20, 16, 70, 22);
     oCenterC = new QComboBox(this);
-    Name(oCenterC, "oCenterC", QStringLiteral("Center C"));
+    Name(oCenterC, "oCenterC", QStringLiteral("Center C"),
+         QStringLiteral("ノート番号60をC3と呼ぶかC4と呼ぶかを選びます"));
     oCenterC->addItems({QStringLiteral("C3(YAMAHA)"), QStringLiteral("C4(Roland)")});
     oCenterC->setGeometry(96, 14, 130, 24);
     cNoComment = new QCheckBox(QStringLiteral("コメントを出力しない"), this);
-    Name(cNoComment, "cNoComment", cNoComment->text());
+    Name(cNoComment, "cNoComment", cNoComment->text(),
+         QStringLiteral("SLGの行とブラウザの行にコメント (コントローラ名など) を付けません"));
     cNoComment->setGeometry(20, 46, 340, 20);
     cAppendTimeToEnd = new QCheckBox(QStringLiteral("トラックの終了位置に時間情報を加える"), this);
-    Name(cAppendTimeToEnd, "cAppendTimeToEnd", cAppendTimeToEnd->text());
+    Name(cAppendTimeToEnd, "cAppendTimeToEnd", cAppendTimeToEnd->text(),
+         QStringLiteral("トラックの終わりの@END行にその時間を書きます"));
     cAppendTimeToEnd->setGeometry(20, 70, 340, 20);
     StaticText2 = new QLabel(QStringLiteral("テキストファイルのクリエーター"), this);
-    Name(StaticText2, "StaticText2", StaticText2->text());
+    Name(StaticText2, "StaticText2", StaticText2->text(),
+         QStringLiteral("書き出すSLGファイルに付けるクリエーターコード"));
     StaticText2->setGeometry(20, 102, 190, 22);
     coCreator = new QComboBox(this);
-    Name(coCreator, "coCreator", StaticText2->text());
+    Name(coCreator, "coCreator", StaticText2->text(),
+         QStringLiteral("書き出すSLGファイルのクリエーターコード (4文字まで)"));
     coCreator->setEditable(true);
     coCreator->setInsertPolicy(QComboBox::NoInsert);
     coCreator->addItems({QStringLiteral("ttxt"), QStringLiteral("JEDX")});
     coCreator->setGeometry(212, 100, 80, 24);
     pRefer = new QPushButton(QStringLiteral("参照"), this);
-    Name(pRefer, "pRefer", pRefer->text());
+    Name(pRefer, "pRefer", pRefer->text(),
+         QStringLiteral("ファイルを選び、そのクリエーターコードを使います"));
     pRefer->setGeometry(300, 100, 60, 24);
     pRestore = new QPushButton(QStringLiteral("初期値"), this);
-    Name(pRestore, "pRestore", pRestore->text());
+    Name(pRestore, "pRestore", pRestore->text(),
+         QStringLiteral("この画面の選択を初期値に戻します (設定を押すまで変わりません)"));
     pRestore->setGeometry(20, 142, 80, 26);
     pCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    Name(pCancel, "pCancel", pCancel->text());
+    Name(pCancel, "pCancel", pCancel->text(), QStringLiteral("設定を変えずに閉じます"));
     pCancel->setGeometry(190, 142, 80, 26);
     pSet = new QPushButton(QStringLiteral("設定"), this);
-    Name(pSet, "pSet", pSet->text());
+    Name(pSet, "pSet", pSet->text(), QStringLiteral("選んだ内容を設定して閉じます"));
     pSet->setGeometry(280, 142, 80, 26);
     for (QPushButton* button : {pRefer, pRestore, pCancel})
         button->setAutoDefault(false);
     pSet->setDefault(true);
+    // Where files have no creator code, the creator setting has no effect: not offered.
+    for (QWidget* creator : {static_cast<QWidget*>(StaticText2), static_cast<QWidget*>(coCreator),
+                             static_cast<QWidget*>(pRefer)})
+        creator->setVisible(Platform::HasMacFileCodes());
+    coCreator->lineEdit()->setAccessibleName(coCreator->accessibleName());
 
     // Opening: the controls show the current settings.
     oCenterC->setCurrentIndex(settings_.centerC == 1 ? 1 : 0);

@@ -272,6 +272,17 @@ void SongThread::CancelRead() {
     MyGlobal::gProgressCanceled = true;
 }
 
+WriteSummary SongThread::Summary(const WriteOptions& options, const QString& path) const {
+    WriteSummary summary;
+    summary.file = path;
+    summary.smf = options.fileType == WriteOptions::FileType::SMF;
+    summary.format = converter_.MThd ? converter_.MThd->Format : options.format;
+    summary.tracks = static_cast<qint64>(converter_.MTrk.size());
+    for (const TrackPtr& track : converter_.MTrk)
+        summary.events += static_cast<qint64>(track->Events.size());
+    return summary;
+}
+
 SongFacts SongThread::Facts() {
     using namespace MyGlobal;
     SongFacts facts;
@@ -298,30 +309,19 @@ void SongThread::List(::Browser::Choice choice, size_t track, const SlgSettings&
         if (!::Browser::Listing(
                 choice, track, [&rows](std::string_view row) { rows->Append(row); }, *stop))
             return;
-        const int width = MeasureRows(*rows, spec.Make(), stop.get());
+        const RowColumns columns = RowLayout(spec.Make()).Measure(*rows, stop.get());
         if (*stop) return;
-        Deliver([this, stop, rows, width] {
-            if (stop == listingStop_ && !*stop) emit Listed(rows, width);
+        Deliver([this, stop, rows, columns] {
+            if (stop == listingStop_ && !*stop) emit Listed(rows, columns);
         });
     });
 }
 
 void SongThread::Measure(const Rows& rows, const QFont& font) {
     Post([this, rows, spec = FontSpec(font)] {
-        const int width = MeasureRows(*rows, spec.Make(), nullptr);
-        Deliver([this, rows, width] { emit Measured(rows, width); });
+        const RowColumns columns = RowLayout(spec.Make()).Measure(*rows);
+        Deliver([this, rows, columns] { emit Measured(rows, columns); });
     });
-}
-
-int SongThread::MeasureRows(const RowStore& rows, const QFont& font,
-                            const std::atomic<bool>* stop) {
-    const RowLayout layout(font);
-    int widest = 0;
-    for (size_t i = 0; i < rows.Size(); ++i) {
-        if (stop && (i & 0xFFF) == 0 && *stop) return 0;
-        widest = std::max(widest, layout.Width(rows.Row(i)));
-    }
-    return widest;
 }
 
 void SongThread::Write(const OutputRequest& request, const SlgSettings& settings,
@@ -346,7 +346,12 @@ void SongThread::Write(const OutputRequest& request, const SlgSettings& settings
             ok = converter_.Write(options, file);
         else
             Message::DialogStopShow("書き出せません。", why);
-        Deliver([this, ok] { emit Written(ok); });
+        WriteSummary summary;
+        if (ok) summary = Summary(options, path);
+        Deliver([this, ok, summary] {
+            if (ok) emit Wrote(summary);
+            emit Written(ok);
+        });
     });
 }
 

@@ -32,6 +32,15 @@ struct SongFacts {
     QStringList trackMenu;  // the browser's pop-up rows; "-" is a separator
 };
 
+// What a write wrote: the file, its type and format, and how much it holds.
+struct WriteSummary {
+    QString file;
+    bool smf = true;
+    int format = 1;  // the SMF format written (for SLG: the format of its header)
+    qint64 tracks = 0;
+    qint64 events = 0;
+};
+
 class SongThread : public QObject {
     Q_OBJECT
 public:
@@ -59,8 +68,10 @@ public:
 
 signals:
     void ReadFinished(bool ok, const Gui::SongFacts& song);
-    void Listed(const Gui::Rows& rows, int width);
-    void Measured(const Gui::Rows& rows, int width);
+    void Listed(const Gui::Rows& rows, const Gui::RowColumns& columns);
+    void Measured(const Gui::Rows& rows, const Gui::RowColumns& columns);
+    // What a successful write wrote; comes just before Written.
+    void Wrote(const Gui::WriteSummary& summary);
     void Written(bool ok);
     // The progress dialog's calls, handed to the window's thread.
     void ProgressShow(const QString& title, qint64 value, qint64 maximum, const QString& text);
@@ -76,7 +87,8 @@ private:
     // Runs on the window's thread, unless this object is gone by then.
     void Deliver(std::function<void()> work);
     static SongFacts Facts();
-    static int MeasureRows(const RowStore& rows, const QFont& font, const std::atomic<bool>* stop);
+    // The summary of the write just made (on the song thread).
+    WriteSummary Summary(const WriteOptions& options, const QString& path) const;
 
     QThread thread_;
     QObject* worker_ = nullptr;

@@ -99,5 +99,8 @@ void SetMacFileCodes(const std::string&, const std::string&, const std::string&)
 FourCC GetMacCreator(const std::string&) {
     return {0, 0, 0, 0};
 }
+bool HasMacFileCodes() {
+    return false;
+}
 
 }  // namespace Platform

@@ -108,5 +108,7 @@ inline void Yield() {
 using FourCC = std::array<char, 4>;
 void SetMacFileCodes(const std::string& path, const std::string& type, const std::string& creator);
 FourCC GetMacCreator(const std::string& path);
+// Whether files here have such codes at all (false on Linux): a front end hides what needs them.
+bool HasMacFileCodes();
 
 }  // namespace Platform

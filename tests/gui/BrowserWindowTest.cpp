@@ -40,7 +40,7 @@ void BrowserWindowTest::RowsOfAnXFSong() {
     const QString file = CopyExample(QStringLiteral("xf-song.mid"));
     QVERIFY(ReadAndWait(file));
     QVERIFY(B().isVisible());
-    QCOMPARE(B().windowTitle(), QStringLiteral("ブラウザ"));
+    QCOMPARE(B().windowTitle(), QStringLiteral("xf-song.mid - All Tracks - ブラウザ"));
     QStringList menu;
     for (int i = 0; i < B().uTrack->count(); ++i)
         menu << B().uTrack->itemText(i);
@@ -58,6 +58,9 @@ void BrowserWindowTest::RowsOfAnXFSong() {
         Choose(choice.row);
         QCOMPARE(BrowserRows(), CliRows(QString::fromLatin1(choice.cli), file));
         QVERIFY(B().uTrack->isEnabled());
+        QCOMPARE(B().windowTitle(), QStringLiteral("xf-song.mid - ") +
+                                        B().uTrack->itemText(choice.row) +
+                                        QStringLiteral(" - ブラウザ"));
     }
 
     // A new read replaces the pop-up and the listing.
@@ -82,14 +85,21 @@ void BrowserWindowTest::TextsAreDecodedForTheEye() {
 void BrowserWindowTest::TextSizeBox() {
     QVERIFY(ReadAndWait(CopyExample(QStringLiteral("xf-song.mid"))));
     QCOMPARE(B().ComboBox1->count(), 9);
-    QCOMPARE(B().ComboBox1->currentText(), QStringLiteral("9"));
+    // The list starts at the desktop's normal size, which the box shows.
+    const QFontInfo normal(QApplication::font());
+    QCOMPARE(B().ComboBox1->currentText(), QString::number(normal.pixelSize()));
+    QCOMPARE(QFontInfo(B().lBrowser->font()).pixelSize(), normal.pixelSize());
+    QSignalSpy measured(&window->Song(), &Gui::SongThread::Measured);
+    QLineEdit* edit = B().ComboBox1->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(measured.wait(10000));
     QCOMPARE(B().lBrowser->font().pixelSize(), 9);
     const int column9 = B().lBrowser->columnWidth(0);
     QVERIFY(column9 >= 300);
     QCOMPARE(B().maximumWidth() > column9, true);
 
-    QSignalSpy measured(&window->Song(), &Gui::SongThread::Measured);
-    QLineEdit* edit = B().ComboBox1->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("20"));
     QTest::keyClick(edit, Qt::Key_Return);

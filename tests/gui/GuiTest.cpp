@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 
 namespace guitest {
 
@@ -105,7 +108,15 @@ void ModalAnswerer::Poll() {
 }
 
 void WindowTest::NewWindow() {
+    // Every test starts as a first run: no recent files, no window places.
+    QSettings(QStringLiteral("Kadenzo"), QStringLiteral("Kadenzo")).clear();
     dir = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<Gui::MainWIndow>();
+    window->show();
+}
+
+void WindowTest::Restart() {
+    window.reset();
     window = std::make_unique<Gui::MainWIndow>();
     window->show();
 }
@@ -135,6 +146,9 @@ bool WindowTest::ReadAndWait(const QString& file) {
     if (!done.wait(10000)) return false;
     const bool ok = done.value(0).value(0).toBool();
     if (ok) WaitListing();
+    // The progress dialog has gone and given the keyboard back.
+    if (!QTest::qWaitFor([this] { return !window->Progress()->isVisible(); }, 10000)) return false;
+    QCoreApplication::processEvents();
     return ok;
 }
 
@@ -155,6 +169,28 @@ QByteArray WindowTest::Cli(const QStringList& arguments) {
     cli.start(QStringLiteral(KADENZO_CLI_PATH), arguments);
     cli.waitForFinished(30000);
     return cli.readAllStandardOutput();
+}
+
+}  // namespace guitest
+
+namespace guitest {
+
+bool WindowTest::Drop(QWidget* target, QMimeData& data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return true;
+}
+
+bool WindowTest::DropFiles(QWidget* target, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    return Drop(target, data);
 }
 
 }  // namespace guitest

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -74,6 +75,8 @@ protected:
 
     void NewWindow();
     void CloseWindow();
+    // A new run: the window goes and a new one comes; the files and what is kept stay.
+    void Restart();
     QString WriteFile(const QString& name, const std::string& bytes) const;
     QString CopyExample(const QString& name) const;
     // Reads a file through the window and waits for the end of the read.
@@ -84,6 +87,11 @@ protected:
     QStringList BrowserRows() const;
     // Runs kadenzo-cli; its standard output.
     static QByteArray Cli(const QStringList& arguments);
+    // Drags data onto a window and drops it there, as a user does; false when the window
+    // refuses the drag.
+    static bool Drop(QWidget* target, QMimeData& data);
+    // Drops local files.
+    static bool DropFiles(QWidget* target, const QStringList& files);
 };
 
 }  // namespace guitest

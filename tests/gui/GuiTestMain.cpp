@@ -2,6 +2,8 @@
 // (kadenzo_gui_tests ReadTest [Qt Test options]). Uses the offscreen platform unless told
 // otherwise.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 #include <cstring>
@@ -22,6 +24,9 @@ std::vector<Suite>& Suites() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // What the windows keep between runs goes to a folder of this run, never the user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QTranslator translator;
     Gui::App::LoadQtTranslations(app, translator);
     InitializeApplication();

@@ -1,9 +1,6 @@
 // The main window: its start state, menus and captions, the enabling rules after a read, drops,
 // and closing.
-#include <QDropEvent>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QUrl>
 
 #include "GuiTest.h"
 #include "GuiTestMain.h"
@@ -83,26 +80,34 @@ void MainWindowTest::Menus() {
         QKeySequence shortcut;
         bool enabled;
     } const items[] = {
-        {w.FileRead, "読込...", QKeySequence(QStringLiteral("Ctrl+O")), true},
-        {w.FileWrite, "書出...", QKeySequence(QStringLiteral("Ctrl+S")), false},
-        {w.EditUndo, "取り消し", QKeySequence(QStringLiteral("Ctrl+Z")), false},
-        {w.EditCut, "カット", QKeySequence(QStringLiteral("Ctrl+X")), false},
-        {w.EditCopy, "コピー", QKeySequence(QStringLiteral("Ctrl+C")), false},
-        {w.EditPaste, "ペースト", QKeySequence(QStringLiteral("Ctrl+V")), false},
-        {w.EditClear, "削除", QKeySequence(), false},
-        {w.EditSelectAll, "すべてを選択", QKeySequence(QStringLiteral("Ctrl+A")), false},
-        {w.AppleAbout, "Kadenzoについて", QKeySequence(), true},
-        {w.EditPreference, "SLG書出設定", QKeySequence(QStringLiteral("Ctrl+,")), true},
+        {w.FileRead, "読込(&O)...", QKeySequence(QStringLiteral("Ctrl+O")), true},
+        {w.FileWrite, "書出(&S)...", QKeySequence(QStringLiteral("Ctrl+S")), false},
+        {w.FileQuit, "終了(&Q)", QKeySequence(QStringLiteral("Ctrl+Q")), true},
+        {w.EditUndo, "取り消し(&U)", QKeySequence(QStringLiteral("Ctrl+Z")), false},
+        {w.EditCut, "カット(&T)", QKeySequence(QStringLiteral("Ctrl+X")), false},
+        {w.EditCopy, "コピー(&C)", QKeySequence(QStringLiteral("Ctrl+C")), false},
+        {w.EditPaste, "ペースト(&P)", QKeySequence(QStringLiteral("Ctrl+V")), false},
+        {w.EditClear, "削除(&D)", QKeySequence(), false},
+        {w.EditSelectAll, "すべてを選択(&A)", QKeySequence(QStringLiteral("Ctrl+A")), false},
+        {w.EditPreference, "SLG書出設定(&L)", QKeySequence(QStringLiteral("Ctrl+,")), true},
+        {w.ViewBrowser, "イベントブラウザ(&B)", QKeySequence(QStringLiteral("Ctrl+B")), false},
+        {w.HelpReadme, "README(&R)", QKeySequence(QStringLiteral("F1")), true},
+        {w.HelpSlgFormat, "SLGフォーマット(&S)", QKeySequence(), true},
+        {w.AppleAbout, "Kadenzoについて(&A)", QKeySequence(), true},
     };
     for (const Item& item : items) {
         QCOMPARE(item.action->text(), QString::fromUtf8(item.text));
         QCOMPARE(item.action->shortcut(), item.shortcut);
         QVERIFY2(item.action->isEnabled() == item.enabled, item.text);
     }
-    const QList<QAction*> menus = w.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->text(), QStringLiteral("ファイル"));
-    QCOMPARE(menus[1]->text(), QStringLiteral("編集"));
+    // The recent files' submenu is under 読込, empty (and disabled) at a first run.
+    QVERIFY(!w.mRecent->menuAction()->isEnabled());
+    QStringList menus;
+    for (QAction* menu : w.menuBar()->actions())
+        menus << menu->text();
+    QCOMPARE(menus, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ヘルプ(&H)"}));
+    // The About box is in the help menu.
+    QVERIFY(w.menuBar()->actions()[3]->menu()->actions().contains(w.AppleAbout));
     // The About window closes on a click.
     ModalAnswerer answer;
     answer.onDialog = [](QDialog* dialog) {
@@ -245,28 +250,24 @@ void MainWindowTest::DropReadsTheFirstFileAndIgnoresText() {
     const std::string song = Smf(1, {Track(End())});
     const QString first = WriteFile(QStringLiteral("first.mid"), song);
     const QString second = WriteFile(QStringLiteral("second.mid"), song);
-    auto drop = [this](QMimeData& data) {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &dropped);
-        return true;
-    };
+    const QString picture = dir->filePath(QStringLiteral("picture.png"));
+    ModalAnswerer answer;
     QSignalSpy done(window.get(), &Gui::MainWIndow::ReadDone);
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-    QVERIFY(drop(files));
+    // The first file of a MIDI or SLG name is read; a note names the others.
+    QVERIFY(DropFiles(window.get(), {picture, first, second}));
     QVERIFY(done.wait(10000));
     QCOMPARE(window->sSongName->text(), QStringLiteral("first.mid"));
+    QCOMPARE(answer.boxes.size(), size_t(1));
+    QCOMPARE(answer.boxes[0].title, QStringLiteral("注意"));
+    QCOMPARE(answer.boxes[0].text,
+             QStringLiteral("最初のファイル「first.mid」だけを読み込みます。"));
+    QVERIFY2(answer.boxes[0].explanation.endsWith(QStringLiteral("picture.png, second.mid")),
+             qPrintable(answer.boxes[0].explanation));
 
     QMimeData text;
     text.setText(QStringLiteral("second.mid"));
-    QVERIFY(!drop(text));
-    QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(dir->filePath(QStringLiteral("picture.png")))});
-    QVERIFY(!drop(other));
+    QVERIFY(!Drop(window.get(), text));
+    QVERIFY(!DropFiles(window.get(), {picture}));
     QTest::qWait(50);
     QCOMPARE(done.count(), 1);
     QCOMPARE(window->sSongName->text(), QStringLiteral("first.mid"));

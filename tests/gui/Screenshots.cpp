@@ -1,20 +1,30 @@
-// Takes the README's screenshots of the main window and of the browser with the bundled XF song
-// loaded. Run it under a display with a Japanese font:  xvfb-run -a kadenzo_screenshots DIR
+// Takes the README's screenshots of the main window (the bundled XF song read and written as SLG)
+// and of the browser (all tracks in their columns, a search under way). Run it under a display
+// with a Japanese font:  xvfb-run -a kadenzo_screenshots DIR
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 #include "app/App.h"
 #include "app/MainWIndow.h"
 
 namespace {
 
-// Waits for a signal, at most a few seconds.
+// Starts work and waits for a signal, at most a few seconds.
 template <class Sender, class Signal>
-void Await(Sender* sender, Signal signal) {
+void Await(Sender* sender, Signal signal, const std::function<void()>& work) {
     QEventLoop loop;
-    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    bool done = false;
+    QObject::connect(sender, signal, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    work();
+    if (done) return;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
 }
@@ -25,17 +35,26 @@ int main(int argc, char** argv) {
     Gui::App app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
+    // The windows' places and the recent files of this run stay out of the user's settings.
+    QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
     app.Open({});
     Gui::MainWIndow& window = *app.Window();
     Gui::Browser& browser = *window.BrowserWindow();
-    window.Read(QStringLiteral(KADENZO_EXAMPLES "/xf-song.mid"));
-    Await(&browser, &Gui::Browser::ListingDone);
+    Await(&browser, &Gui::Browser::ListingDone,
+          [&] { window.Read(QStringLiteral(KADENZO_EXAMPLES "/xf-song.mid")); });
     window.rFileFormatSLG->setChecked(true);
     window.cXFSM->setChecked(true);
-    browser.ComboBox1->setCurrentText(QStringLiteral("12"));
-    emit browser.ComboBox1->lineEdit()->returnPressed();
-    Await(&window.Song(), &Gui::SongThread::Measured);
-    browser.resize(browser.maximumWidth(), 400);
+    QDir(work.path()).mkpath(QStringLiteral("Music"));
+    Await(&window.Song(), &Gui::SongThread::Written, [&] {
+        window.Song().Write(window.Request(), window.Settings(),
+                            work.filePath(QStringLiteral("Music/xf-song.SLG")));
+    });
+    browser.resize(browser.maximumWidth(), 460);
+    browser.ShowFind();
+    browser.eFind->setText(QStringLiteral("F#1 70"));
+    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
+    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
     QTimer::singleShot(500, &app, &QApplication::quit);
     app.exec();
     const bool ok = window.grab().save(folder + QStringLiteral("/main-window.png")) &&

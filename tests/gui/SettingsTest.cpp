@@ -5,6 +5,7 @@
 #include "GuiTest.h"
 #include "GuiTestMain.h"
 #include "app/SLGOption.h"
+#include "platform/Platform.h"
 
 namespace guitest {
 
@@ -52,6 +53,11 @@ void SettingsTest::FirstOpeningKeepsTheCreatorEmpty() {
     QCOMPARE(dialog->coCreator->itemText(0), QStringLiteral("ttxt"));
     QCOMPARE(dialog->coCreator->itemText(1), QStringLiteral("JEDX"));
     QVERIFY(dialog->pSet->isDefault());
+    // Where files have no creator code (here), nothing of it is offered.
+    for (QWidget* creator :
+         {static_cast<QWidget*>(dialog->StaticText2), static_cast<QWidget*>(dialog->coCreator),
+          static_cast<QWidget*>(dialog->pRefer)})
+        QCOMPARE(creator->isVisible(), Platform::HasMacFileCodes());
     dialog->pSet->click();
     QCOMPARE(window->Settings(), Gui::SlgSettings{});
 }
