@@ -187,6 +187,54 @@ struct Row {
     const char* referenceName;
 };
 
+// Documents of one shape each, twice the size of the largest song, converted to SMF: a crafted
+// document under the input cap must read in time and memory in proportion to its size. And the
+// largest song through a pipe (standard input) against the same from its file.
+void Hostile(const std::string& cli, const std::filesystem::path& dir, double songMB, int runs) {
+    const size_t size = static_cast<size_t>(2 * songMB * 1048576);
+    const std::string head = "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n";
+    const struct {
+        const char* name;
+        std::function<std::string()> body;
+    } shapes[] = {
+        {"one line of tabs", [&] { return "001|1|000\t" + std::string(size, '\t') + "\n"; }},
+        {"one text of one line",
+         [&] { return "001|1|000\t@TXT\t\"" + std::string(size, 'a') + "\"\n"; }},
+        {"one system exclusive line",
+         [&] {
+             std::string line = "001|1|000\t@F0";
+             while (line.size() < size)
+                 line += " 7F";
+             return line + " @EE\n";
+         }},
+        {"empty lines", [&] { return std::string(size, '\n'); }},
+        {"continuation lines",
+         [&] {
+             const std::string row = "\t$00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+             std::string body = "001|1|000\t@F0 00\n";
+             while (body.size() < size)
+                 body += row;
+             return body;
+         }},
+    };
+    std::printf("\ndocuments of %.1f MB of one shape to SMF\n", size / 1048576.0);
+    std::printf("%-28s %9s %10s %10s\n", "document", "time s", "memory MB", "x size");
+    for (const auto& shape : shapes) {
+        WriteFile(dir / "shape.slg", head + shape.body() + "@END\n");
+        const Usage u =
+            Run({cli, (dir / "shape.slg").string(), "-o", (dir / "shape.mid").string()}, runs);
+        std::printf("%-28s %9.3f %10.0f %10.2f\n", shape.name, u.seconds, u.peakMB,
+                    u.peakMB / (size / 1048576.0));
+    }
+    std::filesystem::remove(dir / "shape.slg");
+    const std::string song = (dir / "song.mid").string(), out = (dir / "pipe.slg").string();
+    const Usage file = Run({cli, song, "-o", out}, runs);
+    const Usage pipe =
+        Run({"sh", "-c", "cat '" + song + "' | '" + cli + "' - -o '" + out + "'"}, runs);
+    std::printf("largest song from its file %.3f s, through a pipe %.3f s (with cat)\n",
+                file.seconds, pipe.seconds);
+}
+
 int Compare(const std::vector<double>& sizes, int runs, const std::string& keep) {
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     const std::string cli = (self.parent_path() / "kadenzo-cli").string();
@@ -274,6 +322,7 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
         std::printf(", midicsv %.2f ms, ratio %.2f", theirMedian * 1000, ourMedian / theirMedian);
     }
     std::printf("\n");
+    Hostile(cli, dir, sizes.back(), runs);
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;
 }
