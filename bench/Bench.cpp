@@ -33,7 +33,7 @@
 
 #include "SongMaker.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/Platform.h"
 #include "smf/SmfBytes.h"
 
@@ -85,9 +85,9 @@ void BenchXF(Converter& conv) {
     const size_t events = conv.Events.size();
     // A pass of the pipeline itself: the end-of-track normalisation before a merge.
     const double pipelinePass = step(fresh, [&] { conv.EraseEndOfTrack(); });
-    const double replace = step([&] { prepare(0, false, false); }, [&] { conv.XFReplaceSM(); });
+    const double replace = step([&] { prepare(0, false, false); }, [&] { conv.XFReplaceSM(0); });
     const size_t style = conv.StyleMessagesConverted;
-    const double append = step(fresh, [&] { conv.XFAppendSM(); });
+    const double append = step(fresh, [&] { conv.XFAppendSM(0); });
     const double lyric = step(fresh, [&] { conv.XFAppendLyric(); });
     const double lyric0 = step(fresh, [&] {
         conv.XFAppend0Lyric();
@@ -331,7 +331,6 @@ int Steps(int argc, char** argv) {
     const int perTrack = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int tracks = argc > 2 ? std::atoi(argv[2]) : 16;
     const bool xf = argc > 3 && std::string(argv[3]) == "xf";
-    InitializeApplication();
     const std::string smf = bench::MakeSong(perTrack, tracks, xf);
     if (const char* save = std::getenv("KADENZO_BENCH_SAVE")) {
         // Keeps the generated song, to profile or to convert it with the command line.
@@ -340,15 +339,17 @@ int Steps(int argc, char** argv) {
             std::fclose(f);
         }
     }
-    Converter conv;
-    MyGlobal::gF = "bench.mid";
+    Message::StderrSink sink;
+    Song song(sink);
+    Converter conv(song);
+    song.gF = "bench.mid";
     bool ok = false;
     double read = Seconds([&] { ok = conv.ReadBytes(smf); });
     if (!ok) {
         std::fprintf(stderr, "the generated song did not read\n");
         return 1;
     }
-    const size_t events = MyGlobal::gEvents.size();
+    const size_t events = song.gEvents.size();
     size_t smfOut = 0, slgOut = 0;
     double writeSmf = Seconds([&] {
         conv.Prepare(WriteOptions{});
@@ -374,7 +375,7 @@ int Steps(int argc, char** argv) {
     });
     // The way back: the document read and written as SMF again.
     size_t backOut = 0;
-    MyGlobal::gF = "bench.slg";
+    song.gF = "bench.slg";
     double readSlg = Seconds([&] { ok = conv.ReadBytes(std::move(slg)); });
     if (!ok) {
         std::fprintf(stderr, "the written document did not read\n");

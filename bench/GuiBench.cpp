@@ -25,7 +25,7 @@
 #include "SongMaker.h"
 #include "app/MainWIndow.h"
 #include "app/RowSearch.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 
 namespace {
 
@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     // The window keeps its places and recent files: here in the temporary folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    InitializeApplication();
 
     const int perTrack = events > 0 ? events : bench::EventsPerTrack(megabytes);
     const std::string smf = bench::MakeSong(perTrack, 16, false);

@@ -10,56 +10,57 @@
 
 #include "FuzzSupport.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/Platform.h"
 
 namespace {
 
 // The song's own tracks (format 0 and 1 as they are, a format 2 song keeping its tracks).
-WriteOptions OwnTracks(WriteOptions::FileType type) {
+WriteOptions OwnTracks(const Song& song, WriteOptions::FileType type) {
     WriteOptions options;
-    const int32_t format = MyGlobal::gMThd->Format;
+    const int32_t format = song.gMThd->Format;
     options.format = format == 0 || format == 1 ? format : -1;
     options.fileType = type;
     return options;
 }
 
 // SLG read -> SMF write -> SMF read -> SLG write; false when a read stopped.
-bool Pass(Converter& converter, std::string document, std::string& result) {
-    MyGlobal::gF = "fuzz.slg";
-    if (!converter.ReadBytes(std::move(document))) return false;
-    if (!converter.Prepare(OwnTracks(WriteOptions::FileType::SMF))) return false;
+bool Pass(Song& song, Converter& converter, const SlgSettings& settings, std::string document,
+          std::string& result) {
+    song.gF = "fuzz.slg";
+    if (!converter.ReadBytes(std::move(document), settings)) return false;
+    if (!converter.Prepare(OwnTracks(song, WriteOptions::FileType::SMF), settings)) return false;
     const std::string smf = converter.SMFBytes();
     fuzzcheck::CheckWrittenSmf(smf);
-    MyGlobal::gF = "fuzz.mid";
-    if (!converter.ReadBytes(smf)) {
+    song.gF = "fuzz.mid";
+    if (!converter.ReadBytes(smf, settings)) {
         std::fprintf(stderr, "an SMF written does not read back\n");
         std::abort();
     }
-    if (!converter.Prepare(OwnTracks(WriteOptions::FileType::SLG))) return false;
-    result = converter.SLGText();
+    if (!converter.Prepare(OwnTracks(song, WriteOptions::FileType::SLG), settings)) return false;
+    result = converter.SLGText(settings);
     return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzzcheck::Quiet quiet;
+    fuzzcheck::Quiet quiet;
     for (bool endTime : {false, true}) {
-        Parametor::pAppendTimeToEnd = endTime;
-        Converter converter;
+        SlgSettings settings;
+        settings.pAppendTimeToEnd = endTime;
+        Song song(quiet);
+        Converter converter(song);
         std::string document = "%MIDIFILE\n";
         document.append(reinterpret_cast<const char*>(data), size);
         std::string first, second;
-        if (Pass(converter, std::move(document), first)) {
-            if (!Pass(converter, first, second) || second != first) {
+        if (Pass(song, converter, settings, std::move(document), first)) {
+            if (!Pass(song, converter, settings, first, second) || second != first) {
                 std::fprintf(stderr, "not a fixed point (end times %s):\n%s\n---\n%s\n",
                              endTime ? "on" : "off", first.c_str(), second.c_str());
                 std::abort();
             }
         }
-        converter.Clear();
     }
-    Parametor::pAppendTimeToEnd = false;
     return 0;
 }

@@ -1,4 +1,4 @@
-// What the fuzz targets share: a quiet start for each input, and a check of the SMFs they write.
+// What the fuzz targets share: a sink that hears nothing, and a check of the SMFs they write.
 #pragma once
 
 #include <cstdint>
@@ -6,30 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/MyGlobal.h"
 #include "platform/Platform.h"
 
 namespace fuzzcheck {
 
-// Messages are expected for most inputs: they go nowhere. Installed for the life of the object,
-// after the name tables are filled once.
-class Quiet {
+// Messages are expected for most inputs: they go nowhere. Each input gets a song of its own,
+// so nothing of one input can reach the next.
+class Quiet : public Message::Sink {
 public:
-    Quiet() : scoped_(Sink()) {
-        static const bool ready = (InitializeApplication(), true);
-        (void)ready;
-    }
-
-private:
-    class Nothing : public Message::Sink {
-    public:
-        void Show(Message::Kind, const std::string&, const std::string&) override {}
-    };
-    static Nothing& Sink() {
-        static Nothing sink;
-        return sink;
-    }
-    Message::ScopedSink scoped_;
+    void Show(Message::Kind, const std::string&, const std::string&, const std::string&) override {}
 };
 
 [[noreturn]] inline void Fail(const char* why, size_t at) {

@@ -6,13 +6,14 @@
 
 #include "FuzzSupport.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/Platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzzcheck::Quiet quiet;
-    Converter converter;
-    MyGlobal::gF = "fuzz";
+    fuzzcheck::Quiet quiet;
+    Song song(quiet);
+    Converter converter(song);
+    song.gF = "fuzz";
     if (converter.ReadBytes(std::string(reinterpret_cast<const char*>(data), size))) {
         WriteOptions options;
         for (int format = 0; format <= 1; ++format) {

@@ -7,13 +7,14 @@
 
 #include "FuzzSupport.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/Platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fuzzcheck::Quiet quiet;
-    Converter converter;
-    MyGlobal::gF = "fuzz.slg";
+    fuzzcheck::Quiet quiet;
+    Song song(quiet);
+    Converter converter(song);
+    song.gF = "fuzz.slg";
     std::string document = "%MIDIFILE\n";
     document.append(reinterpret_cast<const char*>(data), size);
     if (converter.ReadBytes(std::move(document))) {

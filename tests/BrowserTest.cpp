@@ -39,7 +39,7 @@ TEST_F(BrowserTest, TrackMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {strings, bass, unnamed}, c.extra)));
-        EXPECT_EQ(Browser::TrackMenu(), c.rows);
+        EXPECT_EQ(Browser::TrackMenu(song_), c.rows);
     }
 }
 
@@ -70,10 +70,10 @@ const char kRolandRow[] =
 
 TEST_F(BrowserTest, ListingOfATrack) {
     ASSERT_TRUE(ReadBytes(Song()));
-    EXPECT_EQ(Browser::Listing(Browser::Choice::Track, 0),
+    EXPECT_EQ(Browser::Listing(song_, settings_, Browser::Choice::Track, 0),
               (Rows{"@MTrk\t1", "001|1|000\t@SEQ_NAME\t\"Conductor\"", "001|1|000\t@TEMPO\t120",
                     "001|1|000\t@META 5 6C 61 0A 6C 61 @EE\t;la la", "@END"}));
-    EXPECT_EQ(Browser::Listing(Browser::Choice::Track, 1),
+    EXPECT_EQ(Browser::Listing(song_, settings_, Browser::Choice::Track, 1),
               (Rows{"@MTrk\t2", "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano",
                     std::string(kRolandRow) + "\t;Roland Corporation",
                     "001|1|000\t 1:C3\t100\t  1|000", "001|2|000\t 1:D3\t100\t  0|240", "@END"}));
@@ -86,10 +86,10 @@ TEST_F(BrowserTest, ListingOfAllTracksShowsOnlyTheLastEndOfTrack) {
     } const cases[] = {{false, "@END"}, {true, "001|2|240\t@END"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
-        Parametor::pAppendTimeToEnd = c.timeToEnd;
+        settings_.pAppendTimeToEnd = c.timeToEnd;
         ASSERT_TRUE(ReadBytes(Song()));
         EXPECT_EQ(
-            Browser::Listing(Browser::Choice::All),
+            Browser::Listing(song_, settings_, Browser::Choice::All),
             (Rows{"@MTrk\tAll", "001|1|000\t@SEQ_NAME\t\"Conductor\"", "001|1|000\t@TEMPO\t120",
                   "001|1|000\t@META 5 6C 61 0A 6C 61 @EE\t;la la",
                   "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano",
@@ -99,9 +99,9 @@ TEST_F(BrowserTest, ListingOfAllTracksShowsOnlyTheLastEndOfTrack) {
 }
 
 TEST_F(BrowserTest, NoCommentRemovesTheRowComments) {
-    Parametor::pNoComment = true;
+    settings_.pNoComment = true;
     ASSERT_TRUE(ReadBytes(Song()));
-    Rows rows = Browser::Listing(Browser::Choice::Track, 1);
+    Rows rows = Browser::Listing(song_, settings_, Browser::Choice::Track, 1);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[1], "001|1|000\t 1:PROG\t  0");
     EXPECT_EQ(rows[2], kRolandRow);
@@ -112,11 +112,11 @@ TEST_F(BrowserTest, ListingOfAnXFChunk) {
     track.End();
     karaoke.Meta(0, 0x05, "la").End();
     ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {track}, test::Chunk("XFKM", karaoke.Body()))));
-    EXPECT_EQ(Browser::Listing(Browser::Choice::XFKM),
+    EXPECT_EQ(Browser::Listing(song_, settings_, Browser::Choice::XFKM),
               (Rows{"@XFKM", "001|1|000\t@LYRIC\t\"la\"", "@END"}));
     // A chunk the song does not have, or a track beyond the last, lists nothing.
-    EXPECT_TRUE(Browser::Listing(Browser::Choice::XFIH).empty());
-    EXPECT_TRUE(Browser::Listing(Browser::Choice::Track, 1).empty());
+    EXPECT_TRUE(Browser::Listing(song_, settings_, Browser::Choice::XFIH).empty());
+    EXPECT_TRUE(Browser::Listing(song_, settings_, Browser::Choice::Track, 1).empty());
 }
 
 // Row by row, a window gets the same rows, and a stop ends the listing at the next event.
@@ -125,21 +125,22 @@ TEST_F(BrowserTest, ListingHandedOverRowByRowStops) {
     Rows rows;
     std::atomic<bool> stop{false};
     auto collect = [&rows](std::string_view row) { rows.emplace_back(row); };
-    EXPECT_TRUE(Browser::Listing(Browser::Choice::All, 0, collect, stop));
-    EXPECT_EQ(rows, Browser::Listing(Browser::Choice::All));
+    EXPECT_TRUE(Browser::Listing(song_, settings_, Browser::Choice::All, 0, collect, stop));
+    EXPECT_EQ(rows, Browser::Listing(song_, settings_, Browser::Choice::All));
     rows.clear();
     auto stopAfterThree = [&](std::string_view row) {
         rows.emplace_back(row);
         if (rows.size() == 3) stop = true;
     };
-    EXPECT_FALSE(Browser::Listing(Browser::Choice::Track, 1, stopAfterThree, stop));
+    EXPECT_FALSE(
+        Browser::Listing(song_, settings_, Browser::Choice::Track, 1, stopAfterThree, stop));
     EXPECT_EQ(rows.size(), 3u);
 }
 
 TEST_F(BrowserTest, EmptyEventListGivesTheHeaderAlone) {
-    MyGlobal::gMTrk.push_back(std::make_shared<ChunkMTrk>());
-    EXPECT_EQ(Browser::Listing(Browser::Choice::Track, 0), Rows{"@MTrk\t1"});
-    EXPECT_EQ(Browser::Listing(Browser::Choice::All), Rows{"@MTrk\tAll"});
+    gMTrk.push_back(std::make_shared<ChunkMTrk>());
+    EXPECT_EQ(Browser::Listing(song_, settings_, Browser::Choice::Track, 0), Rows{"@MTrk\t1"});
+    EXPECT_EQ(Browser::Listing(song_, settings_, Browser::Choice::All), Rows{"@MTrk\tAll"});
 }
 
 }  // namespace

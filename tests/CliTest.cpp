@@ -121,21 +121,18 @@ TEST_F(CliTest, FormatChoices) {
 }
 
 // What the core writes in this process for the same request, as the command line should.
-std::string CoreOutput(const std::string& song, const OutputRequest& request) {
-    InitializeApplication();
+std::string CoreOutput(const std::string& bytes, const OutputRequest& request) {
     Message::RecordingSink sink;
-    Message::ScopedSink scoped(sink);
-    Converter converter;
-    MyGlobal::gF = "song.mid";
+    Song song(sink);
+    Converter converter(song);
+    song.gF = "song.mid";
     WriteOptions options;
     std::string why;
-    if (!converter.ReadBytes(song) || !ResolveOutput(request, options, why) ||
+    if (!converter.ReadBytes(bytes) || !ResolveOutput(song, request, options, why) ||
         !converter.Prepare(options))
         return "not written: " + why;
-    std::string out = options.fileType == WriteOptions::FileType::SMF ? converter.SMFBytes()
-                                                                      : converter.SLGText();
-    Converter::Clear();
-    return out;
+    return options.fileType == WriteOptions::FileType::SMF ? converter.SMFBytes()
+                                                           : converter.SLGText();
 }
 
 TEST_F(CliTest, XFOptionsInEveryFormatAndType) {

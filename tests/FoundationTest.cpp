@@ -12,7 +12,6 @@
 #include "model/Utility.h"
 #include "xf/MakerYamaha.h"
 
-using namespace MyGlobal;
 using Kind = Message::Kind;
 
 namespace {
@@ -46,30 +45,46 @@ protected:
 
 TEST_F(FoundationTest, ClearEmptiesTheSongAndKeepsTheRest) {
     LoadSong();
-    Maker_YAMAHA::IsXFIH = Maker_YAMAHA::IsXFKM = true;
+    song_.IsXFIH = song_.IsXFKM = true;
     gEndOfTrack = 99;
     gEndOfTrackString = "005|1|000";
-    gReadLine = 7;
-    gBeatNumber = 3;
-    gProgress = 1234;
-    gProgressCanceled = true;
-    const std::string file = gF;
+    song_.gReadLine = 7;
+    song_.gBeatNumber = 3;
+    song_.gProgress = 1234;
+    song_.gProgressCanceled = true;
+    const std::string file = song_.gF;
 
-    Converter::Clear();
+    song_.Clear();
     ExpectSongEmpty();
     EXPECT_FALSE(gBeat);
-    EXPECT_FALSE(gB);
+    EXPECT_FALSE(song_.gB);
     EXPECT_EQ(gEndOfTrack, 0);
-    EXPECT_EQ(gReadLine, 0);
-    EXPECT_FALSE(Maker_YAMAHA::IsXFIH);
-    EXPECT_FALSE(Maker_YAMAHA::IsXFKM);
+    EXPECT_EQ(song_.gReadLine, 0);
+    EXPECT_FALSE(song_.IsXFIH);
+    EXPECT_FALSE(song_.IsXFKM);
     // Left as they are.
-    EXPECT_EQ(gF, file);
-    EXPECT_EQ(gSeparator, "\t");
+    EXPECT_EQ(song_.gF, file);
     EXPECT_EQ(gEndOfTrackString, "005|1|000");
-    EXPECT_EQ(gBeatNumber, 3);
-    EXPECT_EQ(gProgress, 1234);
-    EXPECT_TRUE(gProgressCanceled);
+    EXPECT_EQ(song_.gBeatNumber, 3);
+    EXPECT_EQ(song_.gProgress, 1234);
+    EXPECT_TRUE(song_.gProgressCanceled);
+}
+
+// The working copies of a write share the song's tracks, whose events live in the song's arena:
+// a read that fails empties both, so that nothing is left to point into freed memory.
+TEST_F(FoundationTest, AFailedReadAfterAWriteLeavesNothingToWrite) {
+    for (const bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged into format 0" : "tracks as they are");
+        LoadSong();
+        WriteOptions options;
+        options.format = merge ? 0 : 1;
+        ASSERT_TRUE(Prepare(options));
+        ASSERT_FALSE(converter_.SMFBytes().empty());
+        EXPECT_FALSE(converter_.Read(WriteFile("bad.mid", "MThd")));
+        ExpectSongEmpty();
+        EXPECT_EQ(converter_.SMFBytes(), "");
+        EXPECT_EQ(SLGText(), "");
+    }
 }
 
 TEST_F(FoundationTest, FilesThatAreNeitherSmfNorSlgAreRefused) {
@@ -130,22 +145,19 @@ TEST_F(FoundationTest, RecognisesByTheFirstBytes) {
     EXPECT_NE(Messages()[0].message, "このファイルはSMF或いはSLGではありません。");
 }
 
-int gYields = 0;
-void CancelAfterTwoYields() {
-    if (++gYields == 2) MyGlobal::gProgressCanceled = true;
-}
-
 TEST_F(FoundationTest, CancelEmptiesTheSongWithoutAMessage) {
     test::Track t0;
     t0.On(0, 0, 60).Off(10, 0, 60).On(0, 0, 62).Off(10, 0, 62).End();
     const std::string path = WriteFile("cancel.mid", test::Smf(0, 480, {t0}));
-    gYields = 0;
-    Platform::SetYieldHook(CancelAfterTwoYields);
+    int yields = 0;
+    song_.SetYield([&] {
+        if (++yields == 2) song_.gProgressCanceled = true;
+    });
     EXPECT_FALSE(converter_.Read(path));
-    Platform::SetYieldHook(nullptr);
+    song_.SetYield(nullptr);
     EXPECT_TRUE(Messages().empty());
     ExpectSongEmpty();
-    EXPECT_TRUE(gProgressCanceled);  // also what closes the progress dialog
+    EXPECT_TRUE(song_.gProgressCanceled);  // also what closes the progress dialog
     // The next read starts afresh.
     EXPECT_TRUE(converter_.Read(path));
     EXPECT_EQ(gEvents.size(), 5u);
@@ -181,23 +193,23 @@ TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
     };
     for (const auto& m : metas) {
         SCOPED_TRACE(m.type);
-        EventPtr event = MakeMetaEvent(gArena, static_cast<uint8_t>(m.type));
+        EventPtr event = MakeMetaEvent(song_.gArena, static_cast<uint8_t>(m.type));
         EXPECT_EQ(typeid(*event), m.cls);
         EXPECT_EQ(event->Type1, 0xFF);
         EXPECT_EQ(event->Type2, m.type);
-        EXPECT_EQ(event->TimeString(), "001|1|000");  // derived from its tick
+        EXPECT_EQ(event->TimeString(song_), "001|1|000");  // derived from its tick
         EXPECT_EQ(event->KeyWord(), m.keyword);
     }
     // Every type keeps its number, named or not, so that it is written back as it was read.
     for (int type = 0; type < 0x100; ++type)
-        EXPECT_EQ(MakeMetaEvent(gArena, static_cast<uint8_t>(type))->Type2, type) << type;
+        EXPECT_EQ(MakeMetaEvent(song_.gArena, static_cast<uint8_t>(type))->Type2, type) << type;
 
     const std::type_info* channel[] = {
         &typeid(EventNoteOff), &typeid(EventNoteOn), &typeid(EventPoly), &typeid(EventCont),
         &typeid(EventProg),    &typeid(EventMono),   &typeid(EventPitch)};
     for (int status = 0x80; status < 0xF0; ++status) {
         SCOPED_TRACE(status);
-        EventPtr event = MakeChannelEvent(gArena, static_cast<uint8_t>(status));
+        EventPtr event = MakeChannelEvent(song_.gArena, static_cast<uint8_t>(status));
         EXPECT_EQ(typeid(*event), *channel[(status >> 4) - 8]);
         EXPECT_EQ(event->Type1, status & 0xF0);
     }
@@ -206,8 +218,7 @@ TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
     EventMetaSeqName name("\x82\xA0\x82\xA2");
     EXPECT_EQ(name.Length, 4);
     // The default beat-map entry: 4/4 from tick 0, measure 1.
-    gTimeBase = 480;
-    EventMetaBeat entry(true);
+    EventMetaBeat entry(true, 480);
     EXPECT_EQ(entry.Measure, 1);
     EXPECT_EQ(entry.MeasureReso, 1920);
     EXPECT_EQ(entry.BeatReso, 480);
@@ -218,9 +229,9 @@ TEST_F(FoundationTest, EveryStatusAndMetaTypeMakesItsClass) {
 TEST_F(FoundationTest, BrowserRowIsTheLineUnlessAClassSaysOtherwise) {
     auto tempo = test::Make<EventMetaTempo>();
     tempo->SetData(test::Bytes({0x07, 0xA1, 0x20}));
-    EXPECT_EQ(tempo->MakeBrowserString(), tempo->MakeSLGString());
+    EXPECT_EQ(tempo->MakeBrowserString(song_, settings_), tempo->MakeSLGString(song_, settings_));
     auto off = test::Make<EventNoteOff>();
-    EXPECT_EQ(off->MakeBrowserString(), "");
+    EXPECT_EQ(off->MakeBrowserString(song_, settings_), "");
 }
 
 TEST(TextHelpers, FormatString) {
@@ -265,13 +276,14 @@ TEST(TextHelpers, ChangeExtension) {
     EXPECT_EQ(Files::ChangeExtension("song.SLG", "MID"), "song.MID");
 }
 
-TEST(Messages, RecordingSinkKeepsOrderAndKinds) {
+// A song says its messages on its own sink, each with the place of the read under way.
+TEST(Messages, SongSaysOnItsSinkInOrder) {
     Message::RecordingSink sink;
-    Message::ScopedSink scoped(sink);
-    Message::DialogStopShow("a", "b");
-    Message::DialogCautionShow("c");
-    Message::DialogNoteShow("d", "e");
-    Message::MsgBox("f");
+    Song song(sink);
+    song.Stop("a", "b");
+    song.Caution("c");
+    song.Note("d", "e");
+    song.Plain("f");
     ASSERT_EQ(sink.entries.size(), 4u);
     EXPECT_EQ(sink.entries[0], (Message::RecordingSink::Entry{Kind::Stop, "a", "b"}));
     EXPECT_EQ(sink.entries[1], (Message::RecordingSink::Entry{Kind::Caution, "c", ""}));
@@ -291,9 +303,8 @@ TEST(Event, ChannelValuesBeyond16BitsStayOnTheirSide) {
         EXPECT_EQ(EventType::ChannelValue(given), kept) << given;
 }
 
-TEST(Startup, TablesFilledOnceInOrder) {
-    InitializeApplication();
-    InitializeApplication();
+// The name tables are built in at compile time: there is nothing to fill at startup.
+TEST(Startup, NameTablesAreThereFromTheStart) {
     EXPECT_EQ(EventCont::ControlFunction.size(), 128u);
     EXPECT_EQ(EventProg::InstrumentName.size(), 128u);
     int makers = 0;
@@ -304,7 +315,7 @@ TEST(Startup, TablesFilledOnceInOrder) {
     EXPECT_EQ(*EventType::UniversalName(false, std::string("\x04\x01", 2)), "Punch In Points");
     EXPECT_EQ(EventType::UniversalName(true, std::string("\x55\x55", 2)), nullptr);
     EXPECT_EQ(Maker_YAMAHA::XFName.size(), 10u);
-    EXPECT_EQ(gSeparator, "\t");
+    EXPECT_EQ(EventType::gSeparator, "\t");
 }
 
 }  // namespace

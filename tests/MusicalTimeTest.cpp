@@ -4,8 +4,6 @@
 #include "TestSupport.h"
 #include "model/MusicalTime.h"
 
-using namespace MyGlobal;
-
 namespace {
 
 class MusicalTimeTest : public test::SongTest {
@@ -13,24 +11,24 @@ protected:
     // Starts reading track 0 with the given time base.
     void StartSong(int32_t timeBase) {
         gTimeBase = timeBase;
-        MusicalTime::StartTrack(0);
+        MusicalTime::StartTrack(song_, 0);
     }
     // A time signature of track 0 at tick, entered into the map as the reader does.
     void AddBeat(int32_t tick, uint8_t nn, uint8_t dd) {
         auto beat = test::Make<EventMetaBeat>();
         beat->SetProperty(0, -1, tick, 0);
         beat->SetData(test::Bytes({nn, dd, 24, 8}));
-        beat->SetBeat();
+        beat->SetBeat(song_);
     }
     // The text of an event read after every signature added so far.
-    static std::string TextOf(int32_t track, int32_t tick) {
+    std::string TextOf(int32_t track, int32_t tick) const {
         EventType e;
         e.SetProperty(track, 0, tick, 1000);
-        return e.TimeString();
+        return e.TimeString(song_);
     }
-    static int32_t TickOf(int32_t track, const std::string& text) {
+    int32_t TickOf(int32_t track, const std::string& text) {
         EventType e;
-        e.SetProperty(track, 0, text, 0);
+        e.SetProperty(track, 0, text, 0, song_);
         return e.Time;
     }
 };
@@ -38,7 +36,7 @@ protected:
 TEST_F(MusicalTimeTest, FourFourAtTickZero) {
     StartSong(480);
     AddBeat(0, 4, 2);
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     const struct {
         int32_t tick;
         const char* text;
@@ -59,7 +57,7 @@ TEST_F(MusicalTimeTest, SixEightResolutions) {
     AddBeat(0, 6, 3);
     EXPECT_EQ(gBeatMap[0]->MeasureReso, 1440);
     EXPECT_EQ(gBeatMap[0]->BeatReso, 240);
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TextOf(1, 260), "001|2|020");
 }
 
@@ -73,17 +71,17 @@ TEST_F(MusicalTimeTest, ChangeOnBarLines) {
     // Track 0 goes on with the entry it has just read.
     EXPECT_EQ(gBeat, gBeatMap[1]);
     EXPECT_EQ(TextOf(0, 5280), "004|1|000");
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TextOf(1, 3840), "003|1|000");
     EXPECT_EQ(TextOf(1, 5280), "004|1|000");
     EXPECT_EQ(TickOf(1, "004|1|000"), 5280);
 
     // 4/4 to 6/8 at measure 3: a beat of measure 3 is an eighth note.
-    Converter::Clear();
+    song_.Clear();
     StartSong(480);
     AddBeat(0, 4, 2);
     AddBeat(3840, 6, 3);
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TickOf(1, "003|2|000"), 3840 + 240);
 }
 
@@ -93,7 +91,7 @@ TEST_F(MusicalTimeTest, TrackAcrossSeveralChanges) {
     AddBeat(1920, 3, 2);  // measure 2
     AddBeat(3360, 6, 3);  // measure 3
     AddBeat(4800, 2, 2);  // measure 4
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     const struct {
         int32_t tick;
         const char* text;
@@ -110,7 +108,7 @@ TEST_F(MusicalTimeTest, TimeBaseZeroNumbersEverythingInTicks) {
     EXPECT_EQ(TextOf(0, 0), "001|1|000");
     EXPECT_EQ(TextOf(0, 12345), "001|1|12345");
     AddBeat(0, 4, 2);
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TextOf(1, 777), "001|1|777");
     EXPECT_EQ(TickOf(1, "001|1|777"), 777);
     EXPECT_EQ(MusicalTime::DurationText(960, 0), "  0|960");
@@ -124,7 +122,7 @@ TEST_F(MusicalTimeTest, FirstSignatureAfterTickZero) {
     AddBeat(3840, 3, 2);
     EXPECT_EQ(gBeatMap[0]->Measure, 1);
     // Other tracks before it count back from that entry, and read back to their ticks.
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TextOf(1, 3839), "001|1|-001");
     for (int32_t tick : {0, 1, 1000, 3839, 3840, 5280})
         EXPECT_EQ(TickOf(1, TextOf(1, tick)), tick) << tick;
@@ -136,7 +134,7 @@ TEST_F(MusicalTimeTest, ChangeInsideAMeasureReadsBack) {
     AddBeat(2400, 3, 2);  // a quarter into measure 2
     AddBeat(2400, 2, 2);  // two at one tick: the later one counts
     AddBeat(2880, 5, 3);  // again within the same measure
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     for (int32_t tick : {1919, 1920, 2399, 2400, 2401, 2879, 2880, 3000, 9999})
         EXPECT_EQ(TickOf(1, TextOf(1, tick)), tick) << tick;
     // An event exactly at a change takes the new signature; an event before it in the same
@@ -148,7 +146,7 @@ TEST_F(MusicalTimeTest, ChangeInsideAMeasureReadsBack) {
 TEST_F(MusicalTimeTest, MissingPartsOfATimeTextReadAsZero) {
     StartSong(480);
     AddBeat(0, 4, 2);
-    MusicalTime::StartTrack(1);
+    MusicalTime::StartTrack(song_, 1);
     EXPECT_EQ(TickOf(1, "002"), 1920 - 480);
     EXPECT_EQ(TickOf(1, "002|3"), 1920 + 960);
     EXPECT_EQ(TickOf(1, " 2 | 2 | 5 "), 1920 + 480 + 5);
@@ -193,7 +191,7 @@ TEST_F(MusicalTimeTest, PropertyEveryTickAndDurationReadsBack) {
     std::mt19937 rng(20261213);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 400; ++round) {
-        Converter::Clear();
+        song_.Clear();
         const int timeBases[] = {0, 1, 96, 100, 120, 480, 960, 1000};
         StartSong(timeBases[pick(0, 7)]);
         int32_t tick = pick(0, 3) == 0 ? pick(1, 5000) : 0;  // sometimes the first after tick 0
@@ -214,19 +212,19 @@ TEST_F(MusicalTimeTest, PropertyEveryTickAndDurationReadsBack) {
                     break;  // anywhere
             }
         }
-        MusicalTime::StartTrack(1);
+        MusicalTime::StartTrack(song_, 1);
         for (int i = 0; i < 200; ++i) {
             const int32_t t = pick(0, tick + 20000);
             auto on = test::Make<EventNoteOn>();
             on->SetProperty(1, 0, t, 0);
-            const int32_t beatLength = on->DurationBeatReso();
+            const int32_t beatLength = on->DurationBeatReso(song_);
             const int32_t duration = pick(0, 10000);
             const std::string text = MusicalTime::DurationText(duration, beatLength);
 
             auto back = test::Make<EventNoteOn>();
-            back->SetProperty(1, 0, on->TimeString(), 0);
-            ASSERT_EQ(back->Time, t) << "round " << round << " text " << on->TimeString();
-            ASSERT_EQ(MusicalTime::DurationTicks(text, back->DurationBeatReso()), duration)
+            back->SetProperty(1, 0, on->TimeString(song_), 0, song_);
+            ASSERT_EQ(back->Time, t) << "round " << round << " text " << on->TimeString(song_);
+            ASSERT_EQ(MusicalTime::DurationTicks(text, back->DurationBeatReso(song_)), duration)
                 << "round " << round << " tick " << t;
         }
     }

@@ -17,8 +17,8 @@ protected:
         EXPECT_TRUE(ReadBytes(smf));
         WriteOptions options;
         options.fileType = WriteOptions::FileType::SLG;
-        EXPECT_TRUE(converter_.Prepare(options));
-        return converter_.SLGText();
+        EXPECT_TRUE(Prepare(options));
+        return SLGText();
     }
     static bool HasLine(const std::string& document, const std::string& line) {
         std::vector<std::string> lines = Utility::Split(document, '\n');
@@ -81,7 +81,7 @@ TEST_F(SlgDocumentTest, WholeDocument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noComment ? "no comments" : "comments");
-        Parametor::pNoComment = c.noComment;
+        settings_.pNoComment = c.noComment;
         EXPECT_EQ(Document(TwoTrackSong()), c.text);
         EXPECT_TRUE(Messages().empty());
     }
@@ -147,7 +147,7 @@ TEST_F(SlgDocumentTest, XFSectionsFollowTheLastTrack) {
     EXPECT_EQ(document.substr(document.size() - tail.size()), tail);
     EXPECT_TRUE(Messages().empty());
 
-    Parametor::pNoComment = true;
+    settings_.pNoComment = true;
     document = Document(smf);
     EXPECT_TRUE(HasLine(document, "@XFKM ")) << document;
 }
@@ -161,9 +161,9 @@ TEST_F(SlgDocumentTest, LongHeaderIsCautionedAndTheDocumentStillWritten) {
     ASSERT_TRUE(ReadBytes(smf));
     WriteOptions options;
     options.fileType = WriteOptions::FileType::SLG;
-    ASSERT_TRUE(converter_.Prepare(options));
+    ASSERT_TRUE(Prepare(options));
     Messages().clear();
-    std::string document = converter_.SLGText();
+    std::string document = SLGText();
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], (Message::RecordingSink::Entry{
                                  Message::Kind::Caution, "ヘッダーの長さが標準と異なります。",

@@ -27,14 +27,14 @@ TEST_F(SlgFormatDocTest, EveryExampleDocumentReadsWithoutACaution) {
         ++examples;
         // Written again and read again, it is the same song.
         WriteOptions options;
-        options.format = MyGlobal::gMThd->Format == 0 ? 0 : 1;
+        options.format = gMThd->Format == 0 ? 0 : 1;
         options.fileType = WriteOptions::FileType::SLG;
-        ASSERT_TRUE(converter_.Prepare(options));
-        const std::string written = converter_.SLGText();
+        ASSERT_TRUE(Prepare(options));
+        const std::string written = SLGText();
         ASSERT_TRUE(ReadBytes(written, "example.slg"));
         EXPECT_TRUE(Messages().empty());
-        ASSERT_TRUE(converter_.Prepare(options));
-        EXPECT_EQ(converter_.SLGText(), written);
+        ASSERT_TRUE(Prepare(options));
+        EXPECT_EQ(SLGText(), written);
     }
     EXPECT_GE(examples, 3);
 }

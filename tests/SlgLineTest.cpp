@@ -122,10 +122,10 @@ std::vector<std::vector<std::string>> LineFields(const std::string& text) {
 
 // The first event that a line gives when a document holding it is read.
 EventPtr ReadThroughDocument(Converter& converter, const std::string& line) {
-    MyGlobal::gF = "line.slg";
+    converter.song.gF = "line.slg";
     EXPECT_TRUE(converter.ReadBytes("%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n" +
                                     line + "\n@END\n"));
-    return MyGlobal::gMTrk.at(0)->Events.at(0);
+    return converter.song.gMTrk.at(0)->Events.at(0);
 }
 
 struct LineCase {
@@ -134,12 +134,13 @@ struct LineCase {
     std::string line;
 };
 
-void ExpectLines(const std::vector<LineCase>& cases) {
+void ExpectLines(const Song& song, const SlgSettings& settings,
+                 const std::vector<LineCase>& cases) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.event->MakeSLGString(), c.line);
+        EXPECT_EQ(c.event->MakeSLGString(song, settings), c.line);
         // The browser shows these events exactly as the document does.
-        EXPECT_EQ(c.event->MakeBrowserString(), c.line);
+        EXPECT_EQ(c.event->MakeBrowserString(song, settings), c.line);
     }
 }
 
@@ -147,116 +148,127 @@ class SlgLineTest : public test::SongTest {
 protected:
     void SetUp() override {
         SongTest::SetUp();
-        MyGlobal::gTimeBase = 480;
+        gTimeBase = 480;
     }
 };
 
 // ---------------------------------------------------------------- channel lines
 
 TEST_F(SlgLineTest, ChannelLines) {
-    ExpectLines({
-        {"note ch 0", Note(0, 60, 100, "  1|000"), "001|1|000\t 1:C3\t100\t  1|000"},
-        {"note ch 9", Note(9, 60, 100, "  1|000"), "001|1|000\t10:C3\t100\t  1|000"},
-        {"note ch 15, sharp", Note(15, 78, 7, "  0|240"), "001|1|000\t16:F#4\t  7\t  0|240"},
-        {"note flat", Note(0, 58, 64, " 12|000"), "001|1|000\t 1:Bb2\t 64\t 12|000"},
-        {"note velocity 0", Note(0, 60, 0, "  1|000"), ""},
-        {"note-off", At<EventNoteOff>(0), ""},
-        {"poly", Poly(0, 64, 5), "001|1|000\t 1:POLY\t 64\t  5"},
-        {"poly wide", Poly(1, 127, 1000), "001|1|000\t 2:POLY\t127\t1000"},
-        {"RPN LSB 0", Cont(0, 100, 0),
-         "001|1|000\t 1:CONT\t100\t  0\t;RPN (LSB)/Pitch bent sensitivity"},
-        {"RPN LSB 1", Cont(0, 100, 1), "001|1|000\t 1:CONT\t100\t  1\t;RPN (LSB)/Fine tuning"},
-        {"RPN LSB 127", Cont(0, 100, 127), "001|1|000\t 1:CONT\t100\t127\t;RPN (LSB)/PRN Nul"},
-        {"RPN LSB 5", Cont(0, 100, 5), "001|1|000\t 1:CONT\t100\t  5\t;RPN (LSB)"},
-        {"RPN MSB 0", Cont(0, 101, 0), "001|1|000\t 1:CONT\t101\t  0\t;RPN (MSB)"},
-        {"volume", Cont(3, 7, 100), "001|1|000\t 4:CONT\t  7\t100\t;Channel Volume (MSB)"},
-        {"last controller", Cont(0, 127, 0), "001|1|000\t 1:CONT\t127\t  0\t;Poly Mode On"},
-        {"controller 200", Cont(0, 200, 0), "001|1|000\t 1:CONT\t200\t  0"},
-        {"controller -1", Cont(0, -1, 0), "001|1|000\t 1:CONT\t -1\t  0"},
-        {"program 0", Prog(0, 0), "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano"},
-        {"program 128", Prog(0, 128), "001|1|000\t 1:PROG\t128"},
-        {"program -1", Prog(0, -1), "001|1|000\t 1:PROG\t -1"},
-        {"mono", Mono(0, 64), "001|1|000\t 1:MONO\t 64"},
-        {"no bend", Pitch(0, 0, 64), "001|1|000\t 1:~\t    0"},
-        {"top bend", Pitch(0, 127, 127), "001|1|000\t 1:~\t 8191"},
-        {"bottom bend", Pitch(0, 0, 0), "001|1|000\t 1:~\t-8192"},
-        {"bend high bits ignored", Pitch(0, 0xFF, 0xC0), "001|1|000\t 1:~\t  127"},
-    });
+    ExpectLines(
+        song_, settings_,
+        {
+            {"note ch 0", Note(0, 60, 100, "  1|000"), "001|1|000\t 1:C3\t100\t  1|000"},
+            {"note ch 9", Note(9, 60, 100, "  1|000"), "001|1|000\t10:C3\t100\t  1|000"},
+            {"note ch 15, sharp", Note(15, 78, 7, "  0|240"), "001|1|000\t16:F#4\t  7\t  0|240"},
+            {"note flat", Note(0, 58, 64, " 12|000"), "001|1|000\t 1:Bb2\t 64\t 12|000"},
+            {"note velocity 0", Note(0, 60, 0, "  1|000"), ""},
+            {"note-off", At<EventNoteOff>(0), ""},
+            {"poly", Poly(0, 64, 5), "001|1|000\t 1:POLY\t 64\t  5"},
+            {"poly wide", Poly(1, 127, 1000), "001|1|000\t 2:POLY\t127\t1000"},
+            {"RPN LSB 0", Cont(0, 100, 0),
+             "001|1|000\t 1:CONT\t100\t  0\t;RPN (LSB)/Pitch bent sensitivity"},
+            {"RPN LSB 1", Cont(0, 100, 1), "001|1|000\t 1:CONT\t100\t  1\t;RPN (LSB)/Fine tuning"},
+            {"RPN LSB 127", Cont(0, 100, 127), "001|1|000\t 1:CONT\t100\t127\t;RPN (LSB)/PRN Nul"},
+            {"RPN LSB 5", Cont(0, 100, 5), "001|1|000\t 1:CONT\t100\t  5\t;RPN (LSB)"},
+            {"RPN MSB 0", Cont(0, 101, 0), "001|1|000\t 1:CONT\t101\t  0\t;RPN (MSB)"},
+            {"volume", Cont(3, 7, 100), "001|1|000\t 4:CONT\t  7\t100\t;Channel Volume (MSB)"},
+            {"last controller", Cont(0, 127, 0), "001|1|000\t 1:CONT\t127\t  0\t;Poly Mode On"},
+            {"controller 200", Cont(0, 200, 0), "001|1|000\t 1:CONT\t200\t  0"},
+            {"controller -1", Cont(0, -1, 0), "001|1|000\t 1:CONT\t -1\t  0"},
+            {"program 0", Prog(0, 0), "001|1|000\t 1:PROG\t  0\t;Acoustic Grand Piano"},
+            {"program 128", Prog(0, 128), "001|1|000\t 1:PROG\t128"},
+            {"program -1", Prog(0, -1), "001|1|000\t 1:PROG\t -1"},
+            {"mono", Mono(0, 64), "001|1|000\t 1:MONO\t 64"},
+            {"no bend", Pitch(0, 0, 64), "001|1|000\t 1:~\t    0"},
+            {"top bend", Pitch(0, 127, 127), "001|1|000\t 1:~\t 8191"},
+            {"bottom bend", Pitch(0, 0, 0), "001|1|000\t 1:~\t-8192"},
+            {"bend high bits ignored", Pitch(0, 0xFF, 0xC0), "001|1|000\t 1:~\t  127"},
+        });
 }
 
 TEST_F(SlgLineTest, NoteNamesFollowCentreC) {
-    MusicNote::pCenterC = 1;
-    EXPECT_EQ(Note(0, 60, 100, "  1|000")->MakeSLGString(), "001|1|000\t 1:C4\t100\t  1|000");
+    settings_.pCenterC = 1;
+    EXPECT_EQ(Note(0, 60, 100, "  1|000")->MakeSLGString(song_, settings_),
+              "001|1|000\t 1:C4\t100\t  1|000");
 }
 
 TEST_F(SlgLineTest, NoCommentDropsTheCommentField) {
-    Parametor::pNoComment = true;
-    ExpectLines({
-        {"RPN", Cont(0, 100, 0), "001|1|000\t 1:CONT\t100\t  0"},
-        {"program", Prog(0, 0), "001|1|000\t 1:PROG\t  0"},
-        {"Roland", SysEx<EventF0>(H("41 10 42 12 40 00 7F 00 41 F7")),
-         "001|1|000\t@F0 41 10 42 12 40 00 7F 00 41 F7 @EE"},
-        {"universal", SysEx<EventF0>(H("7E 7F 09 01 F7")), "001|1|000\t@F0 7E 7F 09 01 F7 @EE"},
-        {"XF", Meta<EventMetaSeqSpec>(H("43 7B 01 35 13 7F 7F")),
-         "001|1|000\t@SEQ_SPEC 43 7B 01 35 13 7F 7F @EE"},
-    });
+    settings_.pNoComment = true;
+    ExpectLines(
+        song_, settings_,
+        {
+            {"RPN", Cont(0, 100, 0), "001|1|000\t 1:CONT\t100\t  0"},
+            {"program", Prog(0, 0), "001|1|000\t 1:PROG\t  0"},
+            {"Roland", SysEx<EventF0>(H("41 10 42 12 40 00 7F 00 41 F7")),
+             "001|1|000\t@F0 41 10 42 12 40 00 7F 00 41 F7 @EE"},
+            {"universal", SysEx<EventF0>(H("7E 7F 09 01 F7")), "001|1|000\t@F0 7E 7F 09 01 F7 @EE"},
+            {"XF", Meta<EventMetaSeqSpec>(H("43 7B 01 35 13 7F 7F")),
+             "001|1|000\t@SEQ_SPEC 43 7B 01 35 13 7F 7F @EE"},
+        });
 }
 
 // ---------------------------------------------------------------- meta lines
 
 TEST_F(SlgLineTest, MetaLines) {
-    ExpectLines({
-        {"text", Meta<EventMetaText>("Hello"), "001|1|000\t@TXT\t\"Hello\""},
-        {"copyright", Meta<EventMetaCopyright>("(C) 2001"), "001|1|000\t@COPYRIGHT\t\"(C) 2001\""},
-        {"sequence name", Meta<EventMetaSeqName>("Piano"), "001|1|000\t@SEQ_NAME\t\"Piano\""},
-        {"instrument", Meta<EventMetaInstrument>("Harp"), "001|1|000\t@INSTRUMENT\t\"Harp\""},
-        {"lyric", Meta<EventMetaLyric>("Hello"), "001|1|000\t@LYRIC\t\"Hello\""},
-        {"marker", Meta<EventMetaMarker>("A"), "001|1|000\t@MARKER\t\"A\""},
-        {"cue", Meta<EventMetaCue>("go"), "001|1|000\t@CUE\t\"go\""},
-        {"empty text", Meta<EventMetaLyric>(""), "001|1|000\t@LYRIC\t\"\""},
-        {"outer blanks", Meta<EventMetaLyric>("  la "), "001|1|000\t@LYRIC\t\"  la \""},
-        {"Shift_JIS", Meta<EventMetaLyric>(H("82 A0 82 A2")),
-         "001|1|000\t@LYRIC\t\"\x82\xA0\x82\xA2\""},
-        {"Shift_JIS trail byte 5C", Meta<EventMetaText>(H("83 5C")), "001|1|000\t@TXT\t\"\x83\\\""},
-        {"UTF-8", Meta<EventMetaLyric>("\xE3\x81\x82\xE3\x81\x84"),
-         "001|1|000\t@LYRIC\t\"\xE3\x81\x82\xE3\x81\x84\""},
-        {"sequence number", Meta<EventMetaSeqNo>(Bytes({1, 2})), "001|1|000\t@SEQ_NO\t258"},
-        {"largest sequence number", Meta<EventMetaSeqNo>(Bytes({0xFF, 0xFF})),
-         "001|1|000\t@SEQ_NO\t65535"},
-        {"channel prefix", Meta<EventMetaChPrefix>(Bytes({9})), "001|1|000\t@CH_PREFIX\t9"},
-        {"port", Meta<EventMetaMidiPort>(Bytes({1})), "001|1|000\t@MIDI_PORT\t1"},
-        {"end of track", Meta<EventMetaEnd>(""), "@END"},
-        {"tempo 500000", Meta<EventMetaTempo>(H("07 A1 20")), "001|1|000\t@TEMPO\t120"},
-        {"tempo 600000", Meta<EventMetaTempo>(H("09 27 C0")), "001|1|000\t@TEMPO\t100"},
-        {"tempo 500001", Meta<EventMetaTempo>(H("07 A1 21")), "001|1|000\t@TEMPO\t119"},
-        {"tempo 1", Meta<EventMetaTempo>(H("00 00 01")), "001|1|000\t@TEMPO\t60000000"},
-        // Tempos that no whole number of beats per minute gives back within three bytes, and
-        // keys without a name, keep their bytes.
-        {"slowest tempo with a name", Meta<EventMetaTempo>(H("E4 E1 C0")), "001|1|000\t@TEMPO\t4"},
-        {"slowest tempo", Meta<EventMetaTempo>(H("FF FF FF")), "001|1|000\t@META 81 FF FF FF @EE"},
-        {"tempo 0", Meta<EventMetaTempo>(H("00 00 00")), "001|1|000\t@META 81 00 00 00 @EE"},
-        {"SMPTE", Meta<EventMetaSMPTE>(H("60 00 00 00 00")), "001|1|000\t@SMPTE\t96 0 0 0 0"},
-        {"SMPTE bytes", Meta<EventMetaSMPTE>(H("01 02 03 04 FF")),
-         "001|1|000\t@SMPTE\t1 2 3 4 255"},
-        {"6/8", Meta<EventMetaBeat>(H("06 03 0C 08")), "001|1|000\t@BEAT\t6/8"},
-        {"3/4", Meta<EventMetaBeat>(H("03 02 18 08")), "001|1|000\t@BEAT\t3/4"},
-        {"4/1", Meta<EventMetaBeat>(H("04 00 60 08")), "001|1|000\t@BEAT\t4/1"},
-        {"denominator 2^63", Meta<EventMetaBeat>(H("04 3F 00 08")),
-         "001|1|000\t@BEAT\t4/9223372036854775808"},
-        {"denominator 2^64", Meta<EventMetaBeat>(H("04 40 00 08")),
-         "001|1|000\t@BEAT\t4/18446744073709551616"},
-        {"eight sharps", Meta<EventMetaKey>(H("08 00")), "001|1|000\t@META 89 08 00 @EE"},
-        {"eight flats", Meta<EventMetaKey>(H("F8 01")), "001|1|000\t@META 89 F8 01 @EE"},
-        {"channel prefix beyond 15", Meta<EventMetaChPrefix>(H("10")),
-         "001|1|000\t@META 32 10 @EE"},
-    });
+    ExpectLines(
+        song_, settings_,
+        {
+            {"text", Meta<EventMetaText>("Hello"), "001|1|000\t@TXT\t\"Hello\""},
+            {"copyright", Meta<EventMetaCopyright>("(C) 2001"),
+             "001|1|000\t@COPYRIGHT\t\"(C) 2001\""},
+            {"sequence name", Meta<EventMetaSeqName>("Piano"), "001|1|000\t@SEQ_NAME\t\"Piano\""},
+            {"instrument", Meta<EventMetaInstrument>("Harp"), "001|1|000\t@INSTRUMENT\t\"Harp\""},
+            {"lyric", Meta<EventMetaLyric>("Hello"), "001|1|000\t@LYRIC\t\"Hello\""},
+            {"marker", Meta<EventMetaMarker>("A"), "001|1|000\t@MARKER\t\"A\""},
+            {"cue", Meta<EventMetaCue>("go"), "001|1|000\t@CUE\t\"go\""},
+            {"empty text", Meta<EventMetaLyric>(""), "001|1|000\t@LYRIC\t\"\""},
+            {"outer blanks", Meta<EventMetaLyric>("  la "), "001|1|000\t@LYRIC\t\"  la \""},
+            {"Shift_JIS", Meta<EventMetaLyric>(H("82 A0 82 A2")),
+             "001|1|000\t@LYRIC\t\"\x82\xA0\x82\xA2\""},
+            {"Shift_JIS trail byte 5C", Meta<EventMetaText>(H("83 5C")),
+             "001|1|000\t@TXT\t\"\x83\\\""},
+            {"UTF-8", Meta<EventMetaLyric>("\xE3\x81\x82\xE3\x81\x84"),
+             "001|1|000\t@LYRIC\t\"\xE3\x81\x82\xE3\x81\x84\""},
+            {"sequence number", Meta<EventMetaSeqNo>(Bytes({1, 2})), "001|1|000\t@SEQ_NO\t258"},
+            {"largest sequence number", Meta<EventMetaSeqNo>(Bytes({0xFF, 0xFF})),
+             "001|1|000\t@SEQ_NO\t65535"},
+            {"channel prefix", Meta<EventMetaChPrefix>(Bytes({9})), "001|1|000\t@CH_PREFIX\t9"},
+            {"port", Meta<EventMetaMidiPort>(Bytes({1})), "001|1|000\t@MIDI_PORT\t1"},
+            {"end of track", Meta<EventMetaEnd>(""), "@END"},
+            {"tempo 500000", Meta<EventMetaTempo>(H("07 A1 20")), "001|1|000\t@TEMPO\t120"},
+            {"tempo 600000", Meta<EventMetaTempo>(H("09 27 C0")), "001|1|000\t@TEMPO\t100"},
+            {"tempo 500001", Meta<EventMetaTempo>(H("07 A1 21")), "001|1|000\t@TEMPO\t119"},
+            {"tempo 1", Meta<EventMetaTempo>(H("00 00 01")), "001|1|000\t@TEMPO\t60000000"},
+            // Tempos that no whole number of beats per minute gives back within three bytes, and
+            // keys without a name, keep their bytes.
+            {"slowest tempo with a name", Meta<EventMetaTempo>(H("E4 E1 C0")),
+             "001|1|000\t@TEMPO\t4"},
+            {"slowest tempo", Meta<EventMetaTempo>(H("FF FF FF")),
+             "001|1|000\t@META 81 FF FF FF @EE"},
+            {"tempo 0", Meta<EventMetaTempo>(H("00 00 00")), "001|1|000\t@META 81 00 00 00 @EE"},
+            {"SMPTE", Meta<EventMetaSMPTE>(H("60 00 00 00 00")), "001|1|000\t@SMPTE\t96 0 0 0 0"},
+            {"SMPTE bytes", Meta<EventMetaSMPTE>(H("01 02 03 04 FF")),
+             "001|1|000\t@SMPTE\t1 2 3 4 255"},
+            {"6/8", Meta<EventMetaBeat>(H("06 03 0C 08")), "001|1|000\t@BEAT\t6/8"},
+            {"3/4", Meta<EventMetaBeat>(H("03 02 18 08")), "001|1|000\t@BEAT\t3/4"},
+            {"4/1", Meta<EventMetaBeat>(H("04 00 60 08")), "001|1|000\t@BEAT\t4/1"},
+            {"denominator 2^63", Meta<EventMetaBeat>(H("04 3F 00 08")),
+             "001|1|000\t@BEAT\t4/9223372036854775808"},
+            {"denominator 2^64", Meta<EventMetaBeat>(H("04 40 00 08")),
+             "001|1|000\t@BEAT\t4/18446744073709551616"},
+            {"eight sharps", Meta<EventMetaKey>(H("08 00")), "001|1|000\t@META 89 08 00 @EE"},
+            {"eight flats", Meta<EventMetaKey>(H("F8 01")), "001|1|000\t@META 89 F8 01 @EE"},
+            {"channel prefix beyond 15", Meta<EventMetaChPrefix>(H("10")),
+             "001|1|000\t@META 32 10 @EE"},
+        });
 }
 
 TEST_F(SlgLineTest, EndOfTrackCarriesItsTimeOnlyWhenAsked) {
     EventPtr end = Meta<EventMetaEnd>("");
-    EXPECT_EQ(end->MakeSLGString(), "@END");
-    Parametor::pAppendTimeToEnd = true;
-    EXPECT_EQ(end->MakeSLGString(), "001|1|000\t@END");
+    EXPECT_EQ(end->MakeSLGString(song_, settings_), "@END");
+    settings_.pAppendTimeToEnd = true;
+    EXPECT_EQ(end->MakeSLGString(song_, settings_), "001|1|000\t@END");
 }
 
 struct KeyCase {
@@ -280,23 +292,24 @@ TEST_F(SlgLineTest, EveryKeyNameIsWrittenAndReadBack) {
     for (const KeyCase& k : kKeys) {
         SCOPED_TRACE(k.name);
         std::string bytes = Bytes({k.sf & 0xFF, k.mi});
-        EXPECT_EQ(Meta<EventMetaKey>(bytes)->MakeSLGString(),
+        EXPECT_EQ(Meta<EventMetaKey>(bytes)->MakeSLGString(song_, settings_),
                   std::string("001|1|000\t@KEY\t") + k.name);
         EventMetaKey read;
         std::vector<std::string> fields = {kTime, "@KEY", k.name};
-        read.ReadSLG(fields);
+        read.ReadSLG(fields, song_);
         EXPECT_EQ(read.Data, bytes);
         EXPECT_EQ(read.Length, 2);
     }
     // Any mode byte but 0 is minor.
-    EXPECT_EQ(Meta<EventMetaKey>(H("FD 05"))->MakeSLGString(), "001|1|000\t@KEY\tC Minor");
+    EXPECT_EQ(Meta<EventMetaKey>(H("FD 05"))->MakeSLGString(song_, settings_),
+              "001|1|000\t@KEY\tC Minor");
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SlgLineTest, UnknownKeyNameReadsAsCMajorWithACaution) {
     EventMetaKey read;
     std::vector<std::string> fields = {kTime, "@KEY", "H Major"};
-    read.ReadSLG(fields);
+    read.ReadSLG(fields, song_);
     EXPECT_EQ(read.Data, H("00 00"));
     EXPECT_EQ(read.Length, 2);
     ASSERT_EQ(Messages().size(), 1u);
@@ -356,7 +369,7 @@ std::vector<LineCase> RawCases() {
 TEST_F(SlgLineTest, RawDataLines) {
     for (const LineCase& c : RawCases()) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.event->MakeSLGString(), c.line);
+        EXPECT_EQ(c.event->MakeSLGString(song_, settings_), c.line);
     }
 }
 
@@ -381,12 +394,12 @@ std::vector<LineCase> RawTextCases() {
 TEST_F(SlgLineTest, TextThatCannotBeQuotedIsWrittenAsRawBytes) {
     for (const LineCase& c : RawTextCases()) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.event->MakeSLGString(), c.line);
+        EXPECT_EQ(c.event->MakeSLGString(song_, settings_), c.line);
     }
-    EXPECT_EQ(Meta<EventMetaLyric>("abcdefgh\nijklmnopq")->MakeBrowserString(),
+    EXPECT_EQ(Meta<EventMetaLyric>("abcdefgh\nijklmnopq")->MakeBrowserString(song_, settings_),
               "001|1|000\t@META 5 61 62 63 64 65 66 67 68 0A 69 6A 6B 6C 6D 6E 6F 70 71 @EE"
               "\t;abcdefgh ijklmnopq");
-    EXPECT_EQ(Meta<EventMetaLyric>("H\ri")->MakeBrowserString(),
+    EXPECT_EQ(Meta<EventMetaLyric>("H\ri")->MakeBrowserString(song_, settings_),
               "001|1|000\t@META 5 48 0D 69 @EE\t;H i");
 }
 
@@ -396,16 +409,16 @@ TEST_F(SlgLineTest, RawLinesReadBackToTheSameBytes) {
         cases.push_back(std::move(c));
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string line = c.event->MakeSLGString();
+        const std::string line = c.event->MakeSLGString(song_, settings_);
         ASSERT_TRUE(converter_.ReadBytes(
             "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n" + line + "\n@END\n"));
-        const EventType& read = *MyGlobal::gMTrk.at(0)->Events.at(0);
+        const EventType& read = *gMTrk.at(0)->Events.at(0);
         EXPECT_EQ(typeid(read).name(), typeid(*c.event).name());
         EXPECT_EQ(read.Type2, c.event->Type2);
         EXPECT_EQ(DataOf(read), DataOf(*c.event));
         EXPECT_EQ(LengthOf(read), static_cast<int32_t>(DataOf(*c.event).size()));
         // Written again, the event gives the same lines.
-        EXPECT_EQ(read.MakeSLGString(), c.line);
+        EXPECT_EQ(read.MakeSLGString(song_, settings_), c.line);
     }
 }
 
@@ -447,17 +460,17 @@ class SlgReadTest : public test::SongTest {
 protected:
     void SetUp() override {
         SongTest::SetUp();
-        MyGlobal::gTimeBase = 480;
-        MyGlobal::gMTrk.push_back(std::make_shared<ChunkMTrk>());
+        gTimeBase = 480;
+        gMTrk.push_back(std::make_shared<ChunkMTrk>());
     }
     template <class T>
     T* Read(std::vector<std::string> fields, int32_t channel = -1) {
         auto e = test::Make<T>();
-        e->SetProperty(0, channel, std::string(kTime), serial_++);
-        e->ReadSLG(fields);
+        e->SetProperty(0, channel, std::string(kTime), serial_++, song_);
+        e->ReadSLG(fields, song_);
         return e;
     }
-    ChunkMTrk& Track() { return *MyGlobal::gMTrk[0]; }
+    ChunkMTrk& Track() { return *gMTrk[0]; }
 
 private:
     int32_t serial_ = 0;
@@ -487,7 +500,7 @@ TEST_F(SlgReadTest, TooFewFieldsShowTheirCaution) {
         Messages().clear();
         // Poly and control change need four fields, the others three.
         std::vector<std::string> fields = {kTime, "KEYWORD"};
-        c.event->ReadSLG(fields);
+        c.event->ReadSLG(fields, song_);
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_EQ(Messages()[0],
                   (Message::RecordingSink::Entry{Message::Kind::Caution, c.message, ""}));
@@ -497,7 +510,7 @@ TEST_F(SlgReadTest, TooFewFieldsShowTheirCaution) {
     EXPECT_EQ(cont->ControlNo, 0);
     EXPECT_EQ(cont->Data, 0);
     EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(MyGlobal::gBeatMap.empty());
+    EXPECT_TRUE(gBeatMap.empty());
 }
 
 TEST_F(SlgReadTest, ChannelLinesReadBackToTheSameValues) {
@@ -506,12 +519,12 @@ TEST_F(SlgReadTest, ChannelLinesReadBackToTheSameValues) {
                                 Prog(0, 127),       Mono(0, 64),        Pitch(0, 0, 64),
                                 Pitch(0, 127, 127), Pitch(0, 0, 0),     Pitch(0, 1, 100)};
     for (const EventPtr& e : written) {
-        const std::string line = e->MakeSLGString();
+        const std::string line = e->MakeSLGString(song_, settings_);
         SCOPED_TRACE(line);
         EventPtr read = ReadThroughDocument(converter_, line);
         EXPECT_EQ(typeid(*read).name(), typeid(*e).name());
         // Every value is in the line, so the same values give the same line.
-        EXPECT_EQ(read->MakeSLGString(), line);
+        EXPECT_EQ(read->MakeSLGString(song_, settings_), line);
     }
     EXPECT_TRUE(Messages().empty());
 }
@@ -548,7 +561,7 @@ TEST_F(SlgReadTest, NoteLineMakesItsNoteOff) {
     EXPECT_EQ(off->Note, 60);
     EXPECT_EQ(off->Velocity, 0);
     EXPECT_EQ(off->Channel, 0);
-    EXPECT_EQ(off->MakeSLGString(), "");
+    EXPECT_EQ(off->MakeSLGString(song_, settings_), "");
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -581,8 +594,8 @@ TEST_F(SlgReadTest, NoteNameFields) {
 
 TEST_F(SlgReadTest, WrittenNoteReadsBack) {
     EventPtr written = Note(0, 78, 90, "  2|120");
-    auto read =
-        dynamic_cast<EventNoteOn*>(ReadThroughDocument(converter_, written->MakeSLGString()));
+    auto read = dynamic_cast<EventNoteOn*>(
+        ReadThroughDocument(converter_, written->MakeSLGString(song_, settings_)));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Note, 78);
     EXPECT_EQ(read->Velocity, 90);
@@ -625,11 +638,11 @@ TEST_F(SlgReadTest, WrittenMetaLinesReadBackToTheSameBytes) {
         {Meta<EventMetaKey>(H("FA 01")), test::Make<EventMetaKey>()},
     };
     for (const Case& c : cases) {
-        std::string line = c.written->MakeSLGString();
+        std::string line = c.written->MakeSLGString(song_, settings_);
         SCOPED_TRACE(line);
         std::vector<std::string> fields = LineFields(line)[0];
-        c.reader->SetProperty(0, -1, std::string(kTime), 0);
-        c.reader->ReadSLG(fields);
+        c.reader->SetProperty(0, -1, std::string(kTime), 0, song_);
+        c.reader->ReadSLG(fields, song_);
         EXPECT_EQ(DataOf(*c.reader), DataOf(*c.written));
         EXPECT_EQ(LengthOf(*c.reader), LengthOf(*c.written));
     }
@@ -658,9 +671,9 @@ TEST_F(SlgReadTest, MetaValuesToBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        c.event->SetProperty(0, -1, std::string(kTime), 0);
+        c.event->SetProperty(0, -1, std::string(kTime), 0, song_);
         std::vector<std::string> fields = {kTime, "@KEYWORD", c.value};
-        c.event->ReadSLG(fields);
+        c.event->ReadSLG(fields, song_);
         EXPECT_EQ(DataOf(*c.event), c.bytes);
         EXPECT_EQ(LengthOf(*c.event), static_cast<int32_t>(c.bytes.size()));
     }
@@ -668,8 +681,8 @@ TEST_F(SlgReadTest, MetaValuesToBytes) {
 
 TEST_F(SlgReadTest, TimeSignatureEntersTheBeatMap) {
     auto beat = Read<EventMetaBeat>({kTime, "@BEAT", "6/8"});
-    ASSERT_EQ(MyGlobal::gBeatMap.size(), 1u);
-    EXPECT_EQ(MyGlobal::gBeatMap[0], beat);
+    ASSERT_EQ(gBeatMap.size(), 1u);
+    EXPECT_EQ(gBeatMap[0], beat);
     EXPECT_EQ(beat->BeatReso, 240);
     EXPECT_EQ(beat->MeasureReso, 1440);
 }

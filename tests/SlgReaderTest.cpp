@@ -9,17 +9,16 @@
 
 namespace {
 
-using namespace MyGlobal;
 using Entry = Message::RecordingSink::Entry;
 using Kind = Message::Kind;
 
 // Every event of the song in song order: track, tick, channel and its SMF bytes after the delta
 // time, for example "1 480 0 90 3C 64".
-std::vector<std::string> Describe() {
+std::vector<std::string> Describe(const Song& song) {
     std::vector<std::string> rows;
-    for (const EventPtr& e : gEvents) {
+    for (const EventPtr& e : song.gEvents) {
         ByteWriter w;
-        e->WriteSMF(w, e->Time);
+        e->WriteSMF(w, e->Time, song);
         std::string row = std::to_string(e->TrackNumber) + " " + std::to_string(e->Time) + " " +
                           std::to_string(e->Channel);
         const std::string& bytes = w.Bytes();
@@ -198,7 +197,7 @@ TEST_F(SlgReaderTest, Documents) {
             ExpectSongEmpty();
         } else {
             EXPECT_TRUE(ok);
-            EXPECT_EQ(Describe(), c.events);
+            EXPECT_EQ(Describe(song_), c.events);
         }
     }
 }
@@ -225,8 +224,8 @@ TEST_F(SlgReaderTest, HeaderTracksAndChunks) {
     // A second karaoke section replaces the first; the events of both stay in the song.
     EXPECT_EQ(gXFKM->Events.size(), 2u);
     EXPECT_EQ(gEvents.size(), 9u);
-    EXPECT_TRUE(Maker_YAMAHA::IsXFIH);
-    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+    EXPECT_TRUE(song_.IsXFIH);
+    EXPECT_TRUE(song_.IsXFKM);
     // Texts of a line's own class; texts written in bytes come back as their text class.
     EXPECT_NE(dynamic_cast<EventMetaLyric*>(gXFKM->Events[0]), nullptr);
 }
@@ -271,9 +270,9 @@ TEST_F(SlgReaderTest, HostileDocuments) {
         for (int format : {0, 1}) {
             WriteOptions options;
             options.format = format;
-            ASSERT_TRUE(converter_.Prepare(options));
+            ASSERT_TRUE(Prepare(options));
             EXPECT_FALSE(converter_.SMFBytes().empty());
-            EXPECT_FALSE(converter_.SLGText().empty());
+            EXPECT_FALSE(SLGText().empty());
         }
     }
     ASSERT_TRUE(ReadBytes(continuation + "@END\n", "song.slg"));
@@ -282,12 +281,13 @@ TEST_F(SlgReaderTest, HostileDocuments) {
 
 TEST_F(SlgReaderTest, CancelLeavesTheSongEmpty) {
     struct CancelSink : Message::RecordingSink {
-        void ProgressSetParameter(int64_t, int64_t, const std::string&) override {
-            gProgressCanceled = true;
-        }
+        std::atomic<bool>* cancel = nullptr;
+        void ProgressSetParameter(int64_t, int64_t, const std::string&) override { *cancel = true; }
     } sink;
-    Message::ScopedSink scoped(sink);
+    sink.cancel = &song_.gProgressCanceled;
+    song_.SetSink(sink);
     EXPECT_FALSE(ReadBytes(kHeader + "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n", "song.slg"));
+    song_.SetSink(messages_);
     EXPECT_TRUE(sink.entries.empty());
     ExpectSongEmpty();
 }

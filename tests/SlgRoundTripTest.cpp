@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace MyGlobal;
 using test::Bytes;
 
 // An SMF parsed on its own, independently of the reader under test: per chunk, its events as
@@ -128,9 +127,8 @@ std::vector<std::string> Canonical(const ParsedChunk& chunk, bool endTime) {
 class SlgRoundTripTest : public test::SongTest {
 protected:
     std::string Written(const WriteOptions& options) {
-        EXPECT_TRUE(converter_.Prepare(options));
-        return options.fileType == WriteOptions::FileType::SMF ? converter_.SMFBytes()
-                                                               : converter_.SLGText();
+        EXPECT_TRUE(Prepare(options));
+        return options.fileType == WriteOptions::FileType::SMF ? converter_.SMFBytes() : SLGText();
     }
     static WriteOptions Options(int format, bool rebuild, WriteOptions::FileType type) {
         WriteOptions o;
@@ -178,7 +176,7 @@ protected:
         for (bool endTime : {true, false}) {
             for (const Layout& layout : layouts) {
                 SCOPED_TRACE(std::string(layout.name) + (endTime ? ", end times" : ""));
-                Parametor::pAppendTimeToEnd = endTime;
+                settings_.pAppendTimeToEnd = endTime;
                 ASSERT_TRUE(ReadBytes(smf));
                 const std::string direct = Written(Options(layout.format, layout.rebuild, FT::SMF));
                 const std::string document =
@@ -377,9 +375,9 @@ TEST_F(SlgRoundTripTest, EveryDocumentTheWriterMakesReadsWithoutAMessage) {
         SCOPED_TRACE(name);
         for (const Layout& layout : layouts) {
             for (int settings = 0; settings < 8; ++settings) {
-                Parametor::pNoComment = settings & 1;
-                Parametor::pAppendTimeToEnd = settings & 2;
-                MusicNote::pCenterC = (settings & 4) ? 1 : 0;
+                settings_.pNoComment = settings & 1;
+                settings_.pAppendTimeToEnd = settings & 2;
+                settings_.pCenterC = (settings & 4) ? 1 : 0;
                 if (!ReadBytes(smf)) break;
                 WriteOptions o =
                     Options(layout.format, layout.rebuild, WriteOptions::FileType::SLG);
@@ -463,7 +461,7 @@ TEST_F(SlgRoundTripTest, TheFormatPageSaysWhatARoundTripChanges) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.claim);
-        Parametor::pAppendTimeToEnd = r.endTime;
+        settings_.pAppendTimeToEnd = r.endTime;
         ASSERT_TRUE(ReadBytes(test::Smf(0, 480, {r.in})));
         const std::string document = Written(Options(0, false, WriteOptions::FileType::SLG));
         ASSERT_TRUE(ReadBytes(document, "song.slg"));

@@ -8,8 +8,6 @@
 #include "model/MusicalTime.h"
 #include "model/Utility.h"
 
-using namespace MyGlobal;
-
 namespace {
 
 struct Timed {
@@ -24,19 +22,19 @@ std::ostream& operator<<(std::ostream& os, const Timed& t) {
 
 // The tick and note length of every event that has a line, in the order of the lines: of the
 // given tracks and the song's XF chunks.
-std::vector<Timed> LineTimes(const std::vector<TrackPtr>& tracks) {
+std::vector<Timed> LineTimes(const Song& song, const std::vector<TrackPtr>& tracks) {
     std::vector<Timed> out;
-    auto add = [&out](const ChunkMTrk& t) {
+    auto add = [&](const ChunkMTrk& t) {
         for (const EventPtr& e : t.Events) {
-            if (e->MakeSLGString().empty()) continue;
+            if (e->MakeSLGString(song, SlgSettings()).empty()) continue;
             auto* note = dynamic_cast<const EventNoteOn*>(e);
             out.push_back({e->Time, note && note->HasDuration ? note->Duration : -1});
         }
     };
     for (const TrackPtr& t : tracks)
         add(*t);
-    if (gXFIH) add(*gXFIH);
-    if (gXFKM) add(*gXFKM);
+    if (song.gXFIH) add(*song.gXFIH);
+    if (song.gXFKM) add(*song.gXFKM);
     return out;
 }
 
@@ -48,17 +46,17 @@ protected:
         ASSERT_TRUE(ReadBytes(smf));
         WriteOptions o = options;
         o.fileType = WriteOptions::FileType::SLG;
-        ASSERT_TRUE(converter_.Prepare(o));
-        const std::string document = converter_.SLGText();
-        const std::vector<Timed> expected = LineTimes(converter_.MTrk);
+        ASSERT_TRUE(Prepare(o));
+        const std::string document = SLGText();
+        const std::vector<Timed> expected = LineTimes(song_, converter_.MTrk);
         ASSERT_TRUE(ReadBytes(document, "song.slg"));
-        const std::vector<Timed> actual = LineTimes(gMTrk);
+        const std::vector<Timed> actual = LineTimes(song_, gMTrk);
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(actual[i], expected[i]) << "line event " << i << "\n" << document;
     }
     void CheckAllLayouts(const std::string& smf) {
-        Parametor::pAppendTimeToEnd = true;
+        settings_.pAppendTimeToEnd = true;
         ASSERT_TRUE(ReadBytes(smf));
         WriteOptions keep;
         keep.format = gMThd->Format == 0 ? 0 : 1;
@@ -114,7 +112,7 @@ TEST_F(SlgTimeTest, RandomSongsReadBack) {
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
-        Converter::Clear();
+        song_.Clear();
         const int timeBases[] = {1, 96, 100, 480, 960};
         const int timeBase = timeBases[pick(0, 4)];
         std::vector<test::Track> tracks(pick(1, 4));

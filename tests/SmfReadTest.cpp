@@ -3,6 +3,7 @@
 // the XF chunks.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@ namespace {
 
 using Entry = Message::RecordingSink::Entry;
 using Kind = Message::Kind;
-using namespace MyGlobal;
 using test::Be16;
 using test::Be32;
 using test::Bytes;
@@ -144,7 +144,7 @@ std::string Repeat(int byte, size_t count) {
 
 class SmfRead : public test::SongTest {
 protected:
-    static std::vector<const EventType*> EventsOfTrack(int32_t track) {
+    std::vector<const EventType*> EventsOfTrack(int32_t track) const {
         std::vector<const EventType*> out;
         for (const EventPtr& e : gEvents)
             if (e->TrackNumber == track) out.push_back(e);
@@ -353,11 +353,19 @@ TEST_F(SmfRead, FailureTable) {
         if (ok) {
             ASSERT_TRUE(gMThd);
             EXPECT_EQ(gMTrk.size(), static_cast<size_t>(c.tracks));
-            EXPECT_EQ(gEvents.size(), gSortOrder.size());
+            // The song's events are its chunks' events, each once, in song order.
+            std::multiset<const EventType*> inChunks, inSong(gEvents.begin(), gEvents.end());
+            for (const TrackPtr& t : {gXFIH, gXFKM})
+                if (t) inChunks.insert(t->Events.begin(), t->Events.end());
+            for (const TrackPtr& t : gMTrk)
+                inChunks.insert(t->Events.begin(), t->Events.end());
+            EXPECT_EQ(inSong, inChunks);
+            for (size_t i = 1; i < gEvents.size(); ++i)
+                EXPECT_LE(gSortOrder[i - 1], gSortOrder[i]) << "event " << i;
         } else {
             ExpectSongEmpty();
         }
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -424,15 +432,14 @@ TEST_F(SmfRead, EveryPrefixOfAFileIsHandled) {
             }
             EXPECT_TRUE(expected);
         }
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
 TEST_F(SmfRead, CancelStopsSilentlyAndEmptiesTheSong) {
-    const Platform::YieldHook saved = Platform::gYieldHook;
-    Platform::SetYieldHook([] { gProgressCanceled = true; });
+    song_.SetYield([this] { song_.gProgressCanceled = true; });
     const bool ok = ReadBytes(Smf(1, 480, {Conductor(), Notes(0)}));
-    Platform::SetYieldHook(saved);
+    song_.SetYield(nullptr);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(Messages().empty());
     ExpectSongEmpty();
@@ -486,7 +493,7 @@ TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsAnEventOutsideTheMap) {
 
         std::vector<std::string> times, serials;
         for (const EventType* e : EventsOfTrack(1)) {
-            times.push_back(e->TimeString());
+            times.push_back(e->TimeString(song_));
             serials.push_back(std::to_string(e->SortOrder));
         }
         EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "001|2|240", "002|1|000",
@@ -496,10 +503,10 @@ TEST_F(SmfRead, TimeSignatureOutsideTheFirstTrackIsAnEventOutsideTheMap) {
         // The first track is numbered with its own signature as it is read.
         std::vector<std::string> first;
         for (const EventType* e : EventsOfTrack(0))
-            first.push_back(e->TimeString());
+            first.push_back(e->TimeString(song_));
         EXPECT_EQ(first,
                   (std::vector<std::string>{"001|1|000", "001|1|000", "002|1|000", "002|1|000"}));
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -511,7 +518,7 @@ TEST_F(SmfRead, MissingTimeSignatureNumbersEveryTrackInFourFour) {
     EXPECT_TRUE(gBeatMap.empty());
     std::vector<std::string> times;
     for (const EventType* e : EventsOfTrack(1))
-        times.push_back(e->TimeString());
+        times.push_back(e->TimeString(song_));
     EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "002|1|000", "002|4|000"}));
 }
 
@@ -525,9 +532,9 @@ TEST_F(SmfRead, SmpteDivisionNumbersEverythingInTheFirstBeat) {
     EXPECT_EQ(gMThd->SMPTE, 0xE728);
     std::vector<std::string> times, durations;
     for (const EventPtr& e : gEvents) {
-        times.push_back(e->TimeString());
+        times.push_back(e->TimeString(song_));
         if (auto* on = dynamic_cast<const EventNoteOn*>(e))
-            durations.push_back(on->DurationString());
+            durations.push_back(on->DurationString(song_));
     }
     EXPECT_EQ(times, (std::vector<std::string>{"001|1|000", "001|1|000", "001|1|030", "001|1|100",
                                                "001|1|3030", "001|1|5100", "001|1|5100"}));
@@ -576,9 +583,9 @@ TEST_F(SmfRead, NotePairing) {
         std::vector<std::pair<int32_t, std::string>> notes;
         for (const EventPtr& e : gMTrk[0]->Events)
             if (auto* on = dynamic_cast<const EventNoteOn*>(e))
-                notes.emplace_back(on->Duration, on->DurationString());
+                notes.emplace_back(on->Duration, on->DurationString(song_));
         EXPECT_EQ(notes, c.notes);
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -641,7 +648,7 @@ TEST_F(SmfRead, XFChunks) {
     // XF chunks are numbered through the map of the first track.
     EXPECT_EQ(Describe(*gXFIH),
               (std::vector<std::string>{"1440 FF01 69 6E 66 6F c-1", "1440 FF2F c-1"}));
-    EXPECT_EQ(gXFIH->Events[0]->TimeString(), "002|1|000");
+    EXPECT_EQ(gXFIH->Events[0]->TimeString(song_), "002|1|000");
     // The second karaoke chunk replaces the first, whose events stay in the song.
     EXPECT_EQ(Describe(*gXFKM), (std::vector<std::string>{"0 FF05 62 c-1", "10 FF2F c-1"}));
     EXPECT_EQ(EventsOfTrack(-2).size(), 4u);
@@ -660,8 +667,8 @@ TEST_F(SmfRead, XFChunkBeforeTheFirstTrackReadsInFourFour) {
     ASSERT_TRUE(ReadBytes(Header(1, 1, 480) + Chunk("XFIH", info.Body()) + t0.Chunk()));
     EXPECT_TRUE(Messages().empty());
     ASSERT_TRUE(gXFIH);
-    EXPECT_EQ(gXFIH->Events[0]->TimeString(), "002|1|000");
-    EXPECT_EQ(gMTrk[0]->Events.back()->TimeString(), "002|1|000");
+    EXPECT_EQ(gXFIH->Events[0]->TimeString(song_), "002|1|000");
+    EXPECT_EQ(gMTrk[0]->Events.back()->TimeString(song_), "002|1|000");
     EXPECT_EQ(gBeatMap.size(), 1u);
 }
 
@@ -696,9 +703,9 @@ TEST_F(SmfRead, LongFileReadsAsItsBytes) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "kadenzo-long.mid";
     std::ofstream(path, std::ios::binary) << smf;
     ASSERT_TRUE(converter_.Read(path.string()));
-    const std::string fromFile = converter_.SLGText();
+    const std::string fromFile = SLGText();
     ASSERT_TRUE(converter_.ReadBytes(smf));
-    EXPECT_EQ(converter_.SLGText(), fromFile);
+    EXPECT_EQ(SLGText(), fromFile);
     std::filesystem::remove(path);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,6 @@
 namespace {
 
 using Kind = Message::Kind;
-using namespace MyGlobal;
 using test::Be16;
 using test::Be32;
 using test::Bytes;
@@ -50,7 +50,7 @@ std::vector<std::string> ChunkIds(const std::string& file) {
 class SmfWrite : public test::SongTest {
 protected:
     // Options that keep the song's own format (a format 2 song has no radio button).
-    static WriteOptions Keep() {
+    WriteOptions Keep() const {
         WriteOptions o;
         o.format = gMThd->Format == 2 ? -1 : gMThd->Format;
         return o;
@@ -80,7 +80,7 @@ TEST_F(SmfWrite, VariableLengthQuantities) {
         SCOPED_TRACE(c.value);
         Messages().clear();
         ByteWriter out;
-        Utility::SaveVariableLength(out, static_cast<int32_t>(c.value));
+        Utility::SaveVariableLength(out, static_cast<int32_t>(c.value), song_);
         EXPECT_EQ(out.Bytes(), c.bytes);
         // The fixtures' own encoder agrees, so what they write is what a file would hold.
         EXPECT_EQ(test::Vlq(c.value), c.bytes);
@@ -122,14 +122,14 @@ TEST_F(SmfWrite, RoundTripKeepsEveryTrackByteForByte) {
         ASSERT_TRUE(ReadBytes(c.input));
         for (const auto& m : Messages())
             EXPECT_NE(m.kind, Kind::Stop) << m.message;
-        ASSERT_TRUE(converter_.Prepare(Keep()));
+        ASSERT_TRUE(Prepare(Keep()));
         const std::string out = converter_.SMFBytes();
         EXPECT_EQ(out, c.output);
         ChunkIds(out);
         // Writing again gives the same bytes: writing changes nothing in the song.
-        ASSERT_TRUE(converter_.Prepare(Keep()));
+        ASSERT_TRUE(Prepare(Keep()));
         EXPECT_EQ(converter_.SMFBytes(), out);
-        Converter::Clear();
+        song_.Clear();
         Messages().clear();
     }
 }
@@ -155,7 +155,7 @@ TEST_F(SmfWrite, XFChunksFollowEveryOutputLayout) {
         WriteOptions o;
         o.format = c.format;
         o.reConstruct = c.reConstruct;
-        ASSERT_TRUE(converter_.Prepare(o));
+        ASSERT_TRUE(Prepare(o));
         const std::string out = converter_.SMFBytes();
         EXPECT_EQ(ChunkIds(out), c.ids);
         EXPECT_EQ(out.substr(10, 2), Be16(static_cast<uint32_t>(c.ids.size() - 3)));
@@ -203,7 +203,7 @@ TEST_F(SmfWrite, EventsWriteTheirOwnBytes) {
     dynamic_cast<EventMeta&>(*events[5]).Length = 99;
     dynamic_cast<EventSysEx&>(*events[6]).Length = 1;
 
-    ASSERT_TRUE(converter_.Prepare(Keep()));
+    ASSERT_TRUE(Prepare(Keep()));
     std::string expected = input;
     auto replace = [&expected](const std::string& from, const std::string& to) {
         expected.replace(expected.find(from), from.size(), to);
@@ -230,7 +230,7 @@ protected:
         Track t;
         t.Meta(0, 0x03, "Song").On(0, 0, 60).Off(480, 0, 60).End();
         ASSERT_TRUE(ReadBytes(Smf(0, 480, {t})));
-        ASSERT_TRUE(converter_.Prepare(Keep()));
+        ASSERT_TRUE(Prepare(Keep()));
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);
@@ -247,11 +247,11 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    // The stop names no other program: the system's reason (added by the front ends) says
-    // what went wrong.
-    void ExpectCannotWrite() {
+    // The stop names no other program: the system's reason says what went wrong.
+    void ExpectCannotWrite(int error) {
         EXPECT_EQ(Messages(), (std::vector<Message::RecordingSink::Entry>{
-                                  {Kind::Stop, "ファイルに書き込むことができません。", ""}}));
+                                  {Kind::Stop, "ファイルに書き込むことができません。",
+                                   std::string("(") + std::strerror(error) + ")"}}));
     }
 
     std::filesystem::path dir_;
@@ -277,7 +277,7 @@ TEST_F(SmfWriteFile, AnOutputThatIsTheInputByAnyNameIsRefused) {
         SCOPED_TRACE(name);
         Messages().clear();
         const std::string output = (dir_ / name).string();
-        EXPECT_TRUE(FileIO::RefuseOwnInput(input, output));
+        EXPECT_TRUE(FileIO::RefuseOwnInput(input, output, messages_));
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_EQ(Messages()[0].kind, Kind::Stop);
         EXPECT_NE(Messages()[0].explanation.find(input), std::string::npos);
@@ -285,8 +285,8 @@ TEST_F(SmfWriteFile, AnOutputThatIsTheInputByAnyNameIsRefused) {
     }
     Messages().clear();
     for (const std::string& other : {(dir_ / "SONG_format0.MID").string(), std::string("-")})
-        EXPECT_FALSE(FileIO::RefuseOwnInput(input, other));
-    EXPECT_FALSE(FileIO::RefuseOwnInput("-", input));
+        EXPECT_FALSE(FileIO::RefuseOwnInput(input, other, messages_));
+    EXPECT_FALSE(FileIO::RefuseOwnInput("-", input, messages_));
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -301,7 +301,7 @@ TEST(WriteFailure, HintOnlyForABusyFile) {
 
 TEST_F(SmfWriteFile, MissingFolder) {
     EXPECT_FALSE(converter_.WriteSMF((dir_ / "missing" / "out.mid").string()));
-    ExpectCannotWrite();
+    ExpectCannotWrite(ENOENT);
     EXPECT_TRUE(Listing().empty());
 }
 
@@ -313,7 +313,7 @@ TEST_F(SmfWriteFile, MoreTracksThanTheHeaderCanCount) {
     ASSERT_TRUE(ReadBytes(smf));
     Messages().clear();
     WriteOptions keep;
-    EXPECT_FALSE(converter_.Write(keep, (dir_ / "out.mid").string()));
+    EXPECT_FALSE(converter_.Write(keep, settings_, (dir_ / "out.mid").string()));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].message, "トラックが多すぎます。処理を中止します。");
     EXPECT_TRUE(Listing().empty());
@@ -322,7 +322,7 @@ TEST_F(SmfWriteFile, MoreTracksThanTheHeaderCanCount) {
 TEST_F(SmfWriteFile, FolderAsTarget) {
     std::filesystem::create_directory(dir_ / "out.mid");
     EXPECT_FALSE(converter_.WriteSMF((dir_ / "out.mid").string()));
-    ExpectCannotWrite();
+    ExpectCannotWrite(EISDIR);
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out.mid"));
 }
@@ -336,12 +336,10 @@ TEST_F(SmfWriteFile, ReadOnlyFolder) {
     std::filesystem::permissions(
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool created = converter_.WriteSMF((dir_ / "new.mid").string());
-    const int error = FileIO::LastOutputError();
     const bool inPlace = converter_.WriteSMF(target.string());
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     EXPECT_FALSE(created);
-    EXPECT_EQ(error, EACCES);
-    ExpectCannotWrite();
+    ExpectCannotWrite(EACCES);
     EXPECT_TRUE(inPlace);
     EXPECT_EQ(Contents(target), converter_.SMFBytes());
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
@@ -411,7 +409,8 @@ TEST_F(SmfWriteFile, DiskFull) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(ok);
-    ExpectCannotWrite();
+    // The limit stands in for a full disk; the reason given is the one the system gave.
+    ExpectCannotWrite(EFBIG);
     EXPECT_EQ(Contents(target), "old");
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.mid"});
 }

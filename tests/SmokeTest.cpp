@@ -19,10 +19,10 @@ TEST_F(SmokeTest, ReadsAndWritesSimpleSong) {
     EXPECT_TRUE(Messages().empty());
     WriteOptions o;
     o.fileType = WriteOptions::FileType::SLG;
-    ASSERT_TRUE(converter_.Prepare(o));
-    std::string slg = converter_.SLGText();
+    ASSERT_TRUE(Prepare(o));
+    std::string slg = SLGText();
     EXPECT_NE(slg.find("001|1|000\t 1:C3\t100\t  1|000"), std::string::npos) << slg;
-    ASSERT_TRUE(converter_.Prepare(WriteOptions{}));
+    ASSERT_TRUE(Prepare(WriteOptions{}));
     EXPECT_EQ(converter_.SMFBytes(), test::Smf(1, 480, {t0, t1}));
 }
 
@@ -40,11 +40,11 @@ TEST_F(XFRead, VersionFlagsFromTheFile) {
     t0.Meta(0, 0x7F, ih).End();
     chunk.Meta(0, 0x7F, km).End();
     ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {t0}, test::Chunk("XFKM", chunk.Body()))));
-    EXPECT_TRUE(Maker_YAMAHA::IsXFIH);
-    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+    EXPECT_TRUE(song_.IsXFIH);
+    EXPECT_TRUE(song_.IsXFKM);
     ASSERT_TRUE(ReadBytes(test::Smf(1, 480, {test::Track().Meta(0, 0x7F, km).End()})));
-    EXPECT_FALSE(Maker_YAMAHA::IsXFIH);
-    EXPECT_TRUE(Maker_YAMAHA::IsXFKM);
+    EXPECT_FALSE(song_.IsXFIH);
+    EXPECT_TRUE(song_.IsXFKM);
 }
 
 }  // namespace

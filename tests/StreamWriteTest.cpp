@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,7 @@
 #include "TestSupport.h"
 #include "XFFixtures.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "slg/SlgWriter.h"
 #include "smf/SmfWriter.h"
 
@@ -66,8 +68,8 @@ protected:
         o.readMessages = Messages().size();
         WriteOptions options;
         std::string why;
-        if (o.read && ResolveOutput(request, options, why)) {
-            o.written = converter_.Write(options, whole_.string());
+        if (o.read && ResolveOutput(song_, request, options, why)) {
+            o.written = converter_.Write(options, settings_, whole_.string());
             o.bytes = Slurp(whole_);
         }
         o.messages = Messages();
@@ -79,7 +81,7 @@ protected:
         fs::remove(streamed_);
         Outcome o;
         {
-            SlgStreamWriter slg(streamed_.string(), request);
+            SlgStreamWriter slg(streamed_.string(), request, settings_);
             SmfStreamWriter smf(streamed_.string(), request);
             if (request.fileType == WriteOptions::FileType::SLG)
                 converter_.StreamTracks = &slg;
@@ -123,27 +125,66 @@ protected:
     }
 };
 
-TEST_F(StreamWriteTest, EverySongGivesTheFileOfTheWholeSong) {
-    std::vector<std::pair<std::string, std::string>> songs;
-    for (const auto& dir :
-         {fs::path(KADENZO_EXAMPLES), fs::path(KADENZO_FIXTURES) / "smf-bad",
-          fs::path(KADENZO_FIXTURES) / "fuzz-corpus", fs::path(KADENZO_FIXTURES) / "slg-corpus",
-          fs::path(KADENZO_FIXTURES) / "golden"})
-        for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.is_regular_file() && entry.path().extension() != ".cpp")
-                songs.emplace_back(entry.path().string(), Slurp(entry.path()));
-    for (const test::RoundTrip& r : test::RoundTrips())
-        songs.emplace_back(r.name, r.input);
-    songs.emplace_back("karaoke", test::xf::Karaoke());
-    songs.emplace_back("karaoke format 0", test::xf::Karaoke(0));
-    songs.emplace_back("style in chunks", test::xf::StyleInChunks());
-    const OutputRequest requests[] = {kSlg, kSmf, Request(WriteOptions::FileType::SMF, 1),
-                                      Request(WriteOptions::FileType::SMF, 0),
-                                      Request(WriteOptions::FileType::SLG, 0)};
-    for (const OutputRequest& request : requests) {
+struct SongFile {
+    std::string name;
+    std::string bytes;
+};
+
+// The examples, every file of the fixtures and the songs the other tests build.
+const std::vector<SongFile>& EverySong() {
+    static const std::vector<SongFile> songs = [] {
+        std::vector<SongFile> all;
+        for (const auto& dir :
+             {fs::path(KADENZO_EXAMPLES), fs::path(KADENZO_FIXTURES) / "smf-bad",
+              fs::path(KADENZO_FIXTURES) / "fuzz-corpus", fs::path(KADENZO_FIXTURES) / "slg-corpus",
+              fs::path(KADENZO_FIXTURES) / "golden"}) {
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.is_regular_file() && entry.path().extension() != ".cpp")
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const fs::path& file : files)
+                all.push_back(
+                    {dir.filename().string() + "/" + file.filename().string(), Slurp(file)});
+        }
+        for (const test::RoundTrip& r : test::RoundTrips())
+            all.push_back({r.name, r.input});
+        all.push_back({"karaoke", test::xf::Karaoke()});
+        all.push_back({"karaoke format 0", test::xf::Karaoke(0)});
+        all.push_back({"style in chunks", test::xf::StyleInChunks()});
+        return all;
+    }();
+    return songs;
+}
+
+const OutputRequest kEveryRequest[] = {kSlg, kSmf, Request(WriteOptions::FileType::SMF, 1),
+                                       Request(WriteOptions::FileType::SMF, 0),
+                                       Request(WriteOptions::FileType::SLG, 0)};
+
+// One test per song, named after its file: every way of writing it, streamed, gives the file and
+// the messages of the song read whole.
+class EverySongStreamed : public StreamWriteTest, public ::testing::WithParamInterface<SongFile> {};
+
+TEST_P(EverySongStreamed, GivesTheFileOfTheWholeSong) {
+    for (const OutputRequest& request : kEveryRequest)
+        ExpectSame(GetParam().bytes, request, GetParam().name);
+}
+
+std::string TestName(const ::testing::TestParamInfo<SongFile>& info) {
+    std::string name;
+    for (char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return std::to_string(info.index) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, EverySongStreamed, ::testing::ValuesIn(EverySong()), TestName);
+
+// Streaming is what most songs get, not a path that is always declined.
+TEST_F(StreamWriteTest, MostSongsAreStreamed) {
+    for (const OutputRequest& request : kEveryRequest) {
         int streamed = 0;
-        for (const auto& [name, bytes] : songs)
-            streamed += ExpectSame(bytes, request, name) ? 1 : 0;
+        for (const SongFile& song : EverySong())
+            streamed += Streamed(song.bytes, request).streamed ? 1 : 0;
         EXPECT_GT(streamed, request.format == 0 ? 20 : 100);
     }
 }

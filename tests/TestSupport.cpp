@@ -95,17 +95,7 @@ Arena& TestArena() {
     return arena;
 }
 
-void SongTest::ResetSettings() {
-    Parametor::pNoComment = false;
-    Parametor::pAppendTimeToEnd = false;
-    Parametor::pCreator.clear();
-    MusicNote::pCenterC = 0;
-    MyGlobal::gEndOfTrack = 0;
-    MyGlobal::gEndOfTrackString.clear();
-}
-
-void SongTest::ExpectSongEmpty() {
-    using namespace MyGlobal;
+void SongTest::ExpectSongEmpty() const {
     EXPECT_FALSE(gMThd);
     EXPECT_TRUE(gMTrk.empty());
     EXPECT_FALSE(gXFIH);

@@ -11,9 +11,18 @@
 #include <vector>
 
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/Platform.h"
 #include "smf/SmfBytes.h"
+
+// Messages print as their texts when a test fails.
+namespace Message {
+inline void PrintTo(const RecordingSink::Entry& e, std::ostream* os) {
+    *os << "{" << KindText(e.kind) << ", \"" << e.message << "\", \"" << e.explanation << "\"";
+    if (!e.where.empty()) *os << ", at \"" << e.where << "\"";
+    *os << "}";
+}
+}  // namespace Message
 
 namespace test {
 
@@ -110,33 +119,43 @@ inline std::vector<SortKey> Keys(const KeyList& list) {
     return keys;
 }
 
-// Installs a recording sink and gives every test a cleared song and default settings.
+// Gives every test a song of its own that records its messages, default settings, and the
+// song's parts under the names they have in the song.
 class SongTest : public ::testing::Test {
 protected:
-    SongTest() : scoped_(messages_) {}
-    void SetUp() override {
-        InitializeApplication();
-        Converter::Clear();
-        TestArena().Reset();
-        ResetSettings();
-    }
-    void TearDown() override {
-        Converter::Clear();
-        ResetSettings();
-    }
-    static void ResetSettings();
+    void SetUp() override { TestArena().Reset(); }
+    void TearDown() override { song_.Clear(); }
+    void ResetSettings() { settings_ = SlgSettings(); }
     // After a failed read: no header, tracks, chunks, events, keys, beat map or open notes.
-    static void ExpectSongEmpty();
+    void ExpectSongEmpty() const;
 
+    // Reads bytes (note names with the test's settings) as the file name.
     bool ReadBytes(const std::string& bytes, const std::string& name = "song.mid") {
-        MyGlobal::gF = name;
-        return converter_.ReadBytes(bytes);
+        song_.gF = name;
+        return converter_.ReadBytes(bytes, settings_);
     }
     std::vector<Message::RecordingSink::Entry>& Messages() { return messages_.entries; }
+    // The SLG text and SMF bytes of the working copies, with the test's settings.
+    std::string SLGText() const { return converter_.SLGText(settings_); }
+    bool Prepare(const WriteOptions& options) { return converter_.Prepare(options, settings_); }
 
     Message::RecordingSink messages_;
-    Message::ScopedSink scoped_;
-    Converter converter_;
+    Song song_{messages_};
+    Converter converter_{song_};
+    SlgSettings settings_;
+    // The song's parts by their names.
+    std::shared_ptr<ChunkMThd>& gMThd = song_.gMThd;
+    std::vector<TrackPtr>& gMTrk = song_.gMTrk;
+    TrackPtr& gXFIH = song_.gXFIH;
+    TrackPtr& gXFKM = song_.gXFKM;
+    SongEvents& gEvents = song_.gEvents;
+    const KeyList& gSortOrder = song_.gSortOrder;
+    int32_t& gTimeBase = song_.gTimeBase;
+    std::vector<EventMetaBeat*>& gBeatMap = song_.gBeatMap;
+    EventMetaBeat*& gBeat = song_.gBeat;
+    NoteOnList& gNoteOn = song_.gNoteOn;
+    int32_t& gEndOfTrack = song_.gEndOfTrack;
+    std::string& gEndOfTrackString = song_.gEndOfTrackString;
 };
 
 }  // namespace test

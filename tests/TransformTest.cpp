@@ -11,7 +11,6 @@
 
 namespace {
 
-using namespace MyGlobal;
 using test::Bytes;
 using test::Chunk;
 using test::Header;
@@ -49,8 +48,8 @@ std::vector<std::string> Labels(const ChunkMTrk& track) {
     return out;
 }
 
-bool InSong(const EventPtr& e) {
-    return std::find(gEvents.begin(), gEvents.end(), e) != gEvents.end();
+bool InSong(const Song& song, const EventPtr& e) {
+    return std::find(song.gEvents.begin(), song.gEvents.end(), e) != song.gEvents.end();
 }
 
 bool IsEnd(const EventType& e) {
@@ -58,9 +57,9 @@ bool IsEnd(const EventType& e) {
 }
 
 // The song's events without the end-of-track events of its ordinary tracks.
-EventList SongWithoutTrackEnds() {
+EventList SongWithoutTrackEnds(const Song& song) {
     EventList out;
-    for (const EventPtr& e : gEvents)
+    for (const EventPtr& e : song.gEvents)
         if (!(IsEnd(*e) && e->TrackNumber >= 0)) out.push_back(e);
     return out;
 }
@@ -76,7 +75,7 @@ protected:
         WriteOptions o;
         o.format = format;
         o.reConstruct = reConstruct;
-        ASSERT_TRUE(converter_.Prepare(o));
+        ASSERT_TRUE(Prepare(o));
     }
     // The working lists are parallel and every key belongs to its event.
     // Every output track ends with a new end of track at the song's latest end.
@@ -88,9 +87,9 @@ protected:
             ASSERT_FALSE(t.Events.empty());
             const EventPtr& end = t.Events.back();
             EXPECT_TRUE(IsEnd(*end));
-            EXPECT_FALSE(InSong(end));
+            EXPECT_FALSE(InSong(song_, end));
             EXPECT_EQ(end->Time, gEndOfTrack);
-            EXPECT_EQ(end->TimeString(), gEndOfTrackString);
+            EXPECT_EQ(end->TimeString(song_), gEndOfTrackString);
             EXPECT_EQ(end->TrackNumber, static_cast<int32_t>(i));
             EXPECT_EQ(end->Channel, -1);
             EXPECT_EQ(std::count_if(t.Events.begin(), t.Events.end(),
@@ -128,14 +127,14 @@ TEST_F(Transform, EraseEndOfTrackKeepsTheLatestEnd) {
         EXPECT_EQ(gEndOfTrack, c.end);
         EXPECT_EQ(gEndOfTrackString, c.endString);
         // Only the ends of ordinary tracks go; the XF chunk keeps its end, which does not count.
-        EXPECT_EQ(converter_.Events, SongWithoutTrackEnds());
+        EXPECT_EQ(converter_.Events, SongWithoutTrackEnds(song_));
         EXPECT_EQ(gEvents, song);
         // A second pass finds the same end.
         converter_.Events = gEvents;
         converter_.EraseEndOfTrack();
         EXPECT_EQ(gEndOfTrack, c.end);
         EXPECT_EQ(gEndOfTrackString, c.endString);
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -184,8 +183,8 @@ TEST_F(Transform, ChangeTo0MergesInSongOrder) {
         EXPECT_EQ(converter_.MThd->NumOfTracks, 1);
         EXPECT_EQ(converter_.MThd->SMPTE, gMThd->SMPTE);
         EXPECT_TRUE(converter_.MThd->UnknownData.empty());
-        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds());
-        Converter::Clear();
+        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds(song_));
+        song_.Clear();
     }
 }
 
@@ -282,8 +281,8 @@ TEST_F(Transform, ChangeTo1RebuildsByChannel) {
         EXPECT_EQ(converter_.MThd->Format, 1);
         EXPECT_EQ(converter_.MThd->NumOfTracks, static_cast<int32_t>(c.tracks.size()));
         EXPECT_EQ(converter_.MThd->SMPTE, gMThd->SMPTE);
-        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds());
-        Converter::Clear();
+        EXPECT_EQ(converter_.WorkingEvents(), SongWithoutTrackEnds(song_));
+        song_.Clear();
     }
 }
 
@@ -332,7 +331,7 @@ TEST_F(Transform, KeepTrackMovesAnEndThatIsNotLast) {
     EXPECT_EQ(Labels(track), (std::vector<std::string>{"0 FF03 t0 Song", "0 90 t0", "480 80 t0",
                                                        "3000 FF05 t0 la", "3000 FF2F t0"}));
     EXPECT_EQ(std::find(track.Events.begin(), track.Events.end(), ownEnd), track.Events.end());
-    EXPECT_EQ(track.Events.back()->TimeString(), "002|3|120");
+    EXPECT_EQ(track.Events.back()->TimeString(song_), "002|3|120");
     EXPECT_EQ(track.Events.back()->Channel, -1);
     EXPECT_EQ(converter_.Events, working);
     // The other track keeps its own end.
@@ -355,7 +354,7 @@ TEST_F(Transform, NewEndsNeverComeBeforeAnEvent) {
         PrepareWith(rebuild ? 1 : 0, rebuild);
         for (const TrackPtr& t : converter_.MTrk) {
             EXPECT_EQ(t->Events.back()->Time, 5000);
-            EXPECT_EQ(t->Events.back()->TimeString(), "003|3|200");
+            EXPECT_EQ(t->Events.back()->TimeString(song_), "003|3|200");
         }
         Messages().clear();
         const std::string bytes = converter_.SMFBytes();
@@ -407,12 +406,12 @@ TEST_F(Transform, WriteOptionsChooseTheLayout) {
         for (const TrackPtr& t : converter_.MTrk) {
             for (const EventPtr& e : t->Events)
                 port = port || (e->Type1 == 0xFF && e->Type2 == 0x21);
-            ownEnds = ownEnds && InSong(t->Events.back());
+            ownEnds = ownEnds && InSong(song_, t->Events.back());
         }
         EXPECT_EQ(port, c.kept);
         EXPECT_EQ(ownEnds, c.kept);
         EXPECT_EQ(gEndOfTrackString == "untouched", c.kept);
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -423,11 +422,11 @@ TEST_F(Transform, WritingTwiceGivesIndependentResults) {
     t1.Meta(0, 0x20, Bytes({1})).On(0, 0, 60).On(0, 1, 64).Off(480, 0, 60).Off(0, 1, 64).End();
     Load(Smf(1, 480, {t0, t1}, Chunk("XFKM", Track().Meta(0, 0x05, "la").End(9000).Body())));
 
-    auto snapshot = [] {
+    auto snapshot = [this] {
         std::vector<std::string> s;
         for (const EventPtr& e : gEvents)
-            s.push_back(Label(*e) + " " + std::to_string(e->Channel) + " " + e->TimeString() + " " +
-                        std::to_string(e->SortOrder));
+            s.push_back(Label(*e) + " " + std::to_string(e->Channel) + " " + e->TimeString(song_) +
+                        " " + std::to_string(e->SortOrder));
         for (const TrackPtr& t : gMTrk)
             s.push_back(std::to_string(t->Events.size()) + " " + t->SeqName);
         return s;

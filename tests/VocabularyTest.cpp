@@ -10,24 +10,14 @@
 
 namespace {
 
-// Sets the centre-C choice for one test and puts the start-up value back afterwards.
-class CenterC {
-public:
-    explicit CenterC(int32_t value) { MusicNote::pCenterC = value; }
-    ~CenterC() { MusicNote::pCenterC = 0; }
-    CenterC(const CenterC&) = delete;
-    CenterC& operator=(const CenterC&) = delete;
-};
-
 TEST(NoteName, EveryNoteRoundTripsUnderBothCentres) {
     for (int32_t centre : {0, 1}) {
-        CenterC guard(centre);
         for (int n = 0; n <= 127; ++n) {
             auto note = static_cast<uint8_t>(n);
-            std::string name = MusicNote::GetNoteName(note);
-            EXPECT_EQ(MusicNote::GetNoteNumber(name), note) << name << " centre " << centre;
+            std::string name = MusicNote::GetNoteName(note, centre);
+            EXPECT_EQ(MusicNote::GetNoteNumber(name, centre), note) << name << " centre " << centre;
             // The reader upper-cases fields before asking, so "Bb" arrives as "BB".
-            EXPECT_EQ(MusicNote::GetNoteNumber(Utility::UpperAscii(name)), note)
+            EXPECT_EQ(MusicNote::GetNoteNumber(Utility::UpperAscii(name), centre), note)
                 << name << " centre " << centre;
         }
     }
@@ -37,10 +27,9 @@ TEST(NoteName, EveryNoteRoundTripsUnderBothCentres) {
 // middle C, made when asked), are the names the reader knows, for every byte.
 TEST(NoteName, LineNamesAreTheNoteNames) {
     for (int32_t centre : {0, 1, 3}) {
-        CenterC guard(centre);
         for (int n = 0; n <= 255; ++n)
-            EXPECT_EQ(MusicNote::NoteName(static_cast<uint8_t>(n)),
-                      MusicNote::GetNoteName(static_cast<uint8_t>(n)))
+            EXPECT_EQ(std::string_view(MusicNote::NoteName(static_cast<uint8_t>(n), centre)),
+                      MusicNote::GetNoteName(static_cast<uint8_t>(n), centre))
                 << n << " centre " << centre;
     }
 }
@@ -58,8 +47,7 @@ TEST(NoteName, NamesOfNumbers) {
         {1, 12, "C0"},  {1, 11, "B-1"}, {1, 70, "Bb4"},
     };
     for (const Case& c : cases) {
-        CenterC guard(c.centre);
-        EXPECT_EQ(MusicNote::GetNoteName(c.note), c.name) << "centre " << c.centre;
+        EXPECT_EQ(MusicNote::GetNoteName(c.note, c.centre), c.name) << "centre " << c.centre;
     }
 }
 
@@ -103,8 +91,7 @@ TEST(NoteName, NumbersOfNames) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        CenterC guard(c.centre);
-        EXPECT_EQ(MusicNote::GetNoteNumber(c.name), c.note)
+        EXPECT_EQ(MusicNote::GetNoteNumber(c.name, c.centre), c.note)
             << "\"" << c.name << "\" centre " << c.centre;
     }
 }
@@ -112,10 +99,10 @@ TEST(NoteName, NumbersOfNames) {
 // Octaves far outside any keyboard still give a byte: the low 8 bits of the exact result where
 // it is representable, something without failing where it is not.
 TEST(NoteName, HugeOctaves) {
-    EXPECT_EQ(MusicNote::GetNoteNumber("C-99999999999"), 36);  // -1199999999964
-    EXPECT_EQ(MusicNote::GetNoteNumber("C99999999999"), 12);   // 1200000000012
+    EXPECT_EQ(MusicNote::GetNoteNumber("C-99999999999", 0), 36);  // -1199999999964
+    EXPECT_EQ(MusicNote::GetNoteNumber("C99999999999", 0), 12);   // 1200000000012
     for (std::string_view name : {"C1e300", "C-1e300", "C1e400", "C-1e400", "Cb-1e18"}) {
-        (void)MusicNote::GetNoteNumber(name);
+        (void)MusicNote::GetNoteNumber(name, 0);
     }
 }
 

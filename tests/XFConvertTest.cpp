@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace MyGlobal;
 using test::FromHex;
 using namespace test::xf;
 
@@ -240,11 +239,11 @@ class XFConvert : public test::SongTest {
 protected:
     void SetUp() override {
         SongTest::SetUp();
-        Parametor::pAppendTimeToEnd = true;  // every SLG line has its time
+        settings_.pAppendTimeToEnd = true;  // every SLG line has its time
     }
 
     void Load(const std::string& song) {
-        song_ = song;
+        bytes_ = song;
         ASSERT_TRUE(ReadBytes(song));
         for (const auto& m : Messages())
             ASSERT_NE(m.kind, Message::Kind::Stop) << m.message;
@@ -263,8 +262,8 @@ protected:
         std::string smf, slg;
     };
     Written Write(const WriteOptions& o) {
-        EXPECT_TRUE(converter_.Prepare(o));
-        return {converter_.SMFBytes(), converter_.SLGText()};
+        EXPECT_TRUE(Prepare(o));
+        return {converter_.SMFBytes(), SLGText()};
     }
 
     // Writes the loaded song with the options and checks the header and the tracks on both
@@ -288,7 +287,7 @@ protected:
     // without XF options gives them.
     void ExpectChunksUnchanged(const WriteOptions& o, const Output& smf, const Output& slg) {
         std::vector<Section> songChunks;
-        for (const Section& s : SmfScan(song_).Read().sections)
+        for (const Section& s : SmfScan(bytes_).Read().sections)
             if (s.id != "MTrk") songChunks.push_back(s);
         auto chunksAfterTracks = [](const Output& out) {
             std::vector<Section> chunks;
@@ -321,7 +320,7 @@ protected:
         EXPECT_EQ(with.slg, without.slg);
     }
 
-    std::string song_;
+    std::string bytes_;  // the song loaded
 };
 
 const Rows kStyleT0 =
@@ -349,7 +348,7 @@ TEST_F(XFConvert, ChordsAndRehearsalMarksFormat1) {
     EXPECT_EQ(converter_.MTrk[2]->SeqName, "Chord Name");
     EXPECT_EQ(converter_.MTrk[3]->SeqName, "Rehearsal Mark");
     EXPECT_EQ(converter_.MTrk[3]->TrackNumber, 3);
-    EXPECT_NE(converter_.SLGText().find("@MTrk \t4\t;Rehearsal Mark\n"), std::string::npos);
+    EXPECT_NE(SLGText().find("@MTrk \t4\t;Rehearsal Mark\n"), std::string::npos);
     EXPECT_EQ(converter_.StyleMessagesConverted, 5u);
 }
 
@@ -381,9 +380,9 @@ TEST_F(XFConvert, Format0KeepsTheNumberAndPlaceOfEvents) {
         SCOPED_TRACE(i);
         int32_t kind = 0;
         std::string text;
-        EXPECT_TRUE(plainTrack[i]->XFExportSM(kind, text));
+        EXPECT_TRUE(plainTrack[i]->XFExportSM(kind, text, 0));
         EXPECT_EQ(track[i]->Time, plainTrack[i]->Time);
-        EXPECT_EQ(track[i]->TimeString(), plainTrack[i]->TimeString());
+        EXPECT_EQ(track[i]->TimeString(song_), plainTrack[i]->TimeString(song_));
         EXPECT_EQ(track[i]->TrackNumber, 0);
         EXPECT_EQ(track[i]->Channel, -1);
         EXPECT_EQ(track[i]->SortOrder, 0);
@@ -655,12 +654,12 @@ TEST_F(XFConvert, LyricText) {
 // and the song itself is never changed.
 TEST_F(XFConvert, WritingTwiceGivesIndependentResults) {
     Load(Karaoke());
-    auto snapshot = [] {
+    auto snapshot = [this] {
         std::vector<std::string> s;
         for (const EventPtr& e : gEvents) {
             std::string data;
             if (auto* meta = dynamic_cast<const EventMeta*>(e)) data = meta->Data;
-            s.push_back(std::to_string(e->Time) + " " + e->TimeString() + " " +
+            s.push_back(std::to_string(e->Time) + " " + e->TimeString(song_) + " " +
                         std::to_string(e->TrackNumber) + " " + std::to_string(e->Channel) + " " +
                         std::to_string(e->SortOrder) + " " + std::to_string(e->Type2) + " " + data);
         }
@@ -711,7 +710,7 @@ TEST_F(XFConvert, PipelineTable) {
                         SCOPED_TRACE(::testing::Message()
                                      << "song " << songFormat << " format " << format << " xfsm "
                                      << xfsm << " lyric " << lyric << " rebuild " << rebuild);
-                        ASSERT_TRUE(converter_.Prepare(Options(format, xfsm, lyric, rebuild)));
+                        ASSERT_TRUE(Prepare(Options(format, xfsm, lyric, rebuild)));
                         const bool f0 = format == 0, f1 = format == 1;
                         std::vector<std::string> names;
                         for (const TrackPtr& t : converter_.MTrk)
@@ -739,7 +738,7 @@ TEST_F(XFConvert, PipelineTable) {
                         for (size_t i = 0; i < converter_.MTrk.size(); ++i)
                             EXPECT_EQ(converter_.MTrk[i]->TrackNumber, static_cast<int32_t>(i));
                     }
-        Converter::Clear();
+        song_.Clear();
     }
 }
 
@@ -791,7 +790,7 @@ TEST_F(XFConvert, ResolveOutputDecidesForTheSong) {
         WriteOptions options;
         options.format = 7;
         std::string why = "stale";
-        const bool ok = ResolveOutput(request, options, why);
+        const bool ok = ResolveOutput(song_, request, options, why);
         EXPECT_EQ(ok, c.outFormat != -2);
         if (ok) {
             EXPECT_EQ(why, "");
@@ -809,7 +808,7 @@ TEST_F(XFConvert, ResolveOutputDecidesForTheSong) {
     gMThd.reset();
     WriteOptions options;
     std::string why;
-    EXPECT_FALSE(ResolveOutput(OutputRequest{}, options, why));
+    EXPECT_FALSE(ResolveOutput(song_, OutputRequest{}, options, why));
     EXPECT_EQ(why, "no song is loaded");
 }
 
@@ -826,8 +825,8 @@ TEST_F(XFConvert, ReplacingManyStyleMessages) {
         t0.SeqSpec(i * 120, i % 2 == 0 ? kChordG7 : kRehearsalIntro);
     t0.End(count * 120);
     Load(XFSong(1, {t0, Piano({0, 1920}, 3840)}));
-    ASSERT_TRUE(converter_.Prepare(Options(0, false, false)));
-    converter_.XFReplaceSM();
+    ASSERT_TRUE(Prepare(Options(0, false, false)));
+    converter_.XFReplaceSM(0);
     EXPECT_EQ(converter_.StyleMessagesConverted, count);
     // Every message is replaced in the track and in the working list, in place.
     size_t texts = 0, markers = 0;
@@ -836,7 +835,7 @@ TEST_F(XFConvert, ReplacingManyStyleMessages) {
         const EventType& e = *working[i];
         int32_t kind = 0;
         std::string text;
-        ASSERT_FALSE(e.XFExportSM(kind, text)) << i;
+        ASSERT_FALSE(e.XFExportSM(kind, text, 0)) << i;
         texts += e.Type2 == 0x01;
         markers += e.Type2 == 0x06;
     }

@@ -18,22 +18,14 @@ std::string Bytes(const std::string& hex) {
     return test::FromHex(hex);
 }
 
-// Note names in the guitar texts follow the centre-C setting, which is global.
+// Note names in the guitar texts follow the centre-C setting given to the decoder; a version ID
+// sets the song's two presence flags.
 class XFDecode : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedCenterC_ = MusicNote::pCenterC;
-        MusicNote::pCenterC = 0;
-        InitializeXFName();
-        XFClear();
-    }
-    void TearDown() override {
-        MusicNote::pCenterC = savedCenterC_;
-        XFClear();
-    }
-
-private:
-    int32_t savedCenterC_ = 0;
+    int32_t centerC_ = 0;
+    bool ih_ = false;
+    bool km_ = false;
+    void ClearFlags() { ih_ = km_ = false; }
 };
 
 struct DecodeCase {
@@ -91,15 +83,15 @@ TEST_F(XFDecode, DecodesEachMessageKind) {
         SCOPED_TRACE(c.data);
         int32_t kind = -1;
         std::string text;
-        XFExportSM(kind, text, Bytes(c.data));
+        XFExportSM(kind, text, Bytes(c.data), centerC_);
         EXPECT_EQ(text, c.text);
     }
 }
 
 TEST_F(XFDecode, GuitarNoteNamesFollowCentreC) {
-    MusicNote::pCenterC = 1;
-    EXPECT_EQ(XFGtInformation(Bytes("43 7B 10 00 03 00 3C")), "1:1ch/Capo:0/1:C4");
-    EXPECT_EQ(XFFingering(Bytes("43 7B 05 00 0C 00")), "Single/1ch/C0,0RKb");
+    centerC_ = 1;
+    EXPECT_EQ(XFGtInformation(Bytes("43 7B 10 00 03 00 3C"), centerC_), "1:1ch/Capo:0/1:C4");
+    EXPECT_EQ(XFFingering(Bytes("43 7B 05 00 0C 00"), centerC_), "Single/1ch/C0,0RKb");
 }
 
 TEST_F(XFDecode, KindAndStyleMessageByMessageID) {
@@ -116,7 +108,7 @@ TEST_F(XFDecode, KindAndStyleMessageByMessageID) {
         data[2] = static_cast<char>(c.id);
         int32_t kind = -1;
         std::string text;
-        EXPECT_EQ(XFExportSM(kind, text, data), c.styleMessage);
+        EXPECT_EQ(XFExportSM(kind, text, data, centerC_), c.styleMessage);
         EXPECT_EQ(kind, c.kind);
         EXPECT_FALSE(text.empty());
     }
@@ -135,7 +127,7 @@ TEST_F(XFDecode, NonXFDataLeavesKindAndTextAlone) {
         SCOPED_TRACE(hex);
         int32_t kind = 42;
         std::string text = "keep";
-        EXPECT_FALSE(XFExportSM(kind, text, Bytes(hex)));
+        EXPECT_FALSE(XFExportSM(kind, text, Bytes(hex), centerC_));
         EXPECT_EQ(kind, 42);
         EXPECT_EQ(text, "keep");
     }
@@ -159,41 +151,42 @@ TEST_F(XFDecode, DescribesYamahaData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        EXPECT_EQ(YAMAHA(Bytes(c.data)), c.text);
+        EXPECT_EQ(YAMAHA(Bytes(c.data), centerC_), c.text);
     }
 }
 
-TEST_F(XFDecode, NamesAreBuiltOnce) {
-    InitializeXFName();
-    EXPECT_EQ(XFName, (std::vector<std::string>{
-                          "Version ID", "Chord Name", "Rehearsal Mark", "Phrase Mark",
-                          "Max Level8 Phrase Mark", "Guide Track Flag", "Information Flag for Gt",
-                          "Chord Voicing for Gt", "Fingering Number", "Lyric"}));
-    EXPECT_EQ(XFShortName, (std::vector<std::string>{"XF:V", "XF:CN", "XF:RM", "XF:PM", "XF:ML8",
-                                                     "XF:GTF", "XF:IF", "XF:CV", "XF:FN"}));
+TEST_F(XFDecode, Names) {
+    EXPECT_EQ(std::vector<std::string_view>(XFName.begin(), XFName.end()),
+              (std::vector<std::string_view>{"Version ID", "Chord Name", "Rehearsal Mark",
+                                             "Phrase Mark", "Max Level8 Phrase Mark",
+                                             "Guide Track Flag", "Information Flag for Gt",
+                                             "Chord Voicing for Gt", "Fingering Number", "Lyric"}));
+    EXPECT_EQ(std::vector<std::string_view>(XFShortName.begin(), XFShortName.end()),
+              (std::vector<std::string_view>{"XF:V", "XF:CN", "XF:RM", "XF:PM", "XF:ML8", "XF:GTF",
+                                             "XF:IF", "XF:CV", "XF:FN"}));
 }
 
 TEST_F(XFDecode, VersionIDSetsPresenceFlags) {
-    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 01"));
-    EXPECT_TRUE(IsXFIH);
-    EXPECT_FALSE(IsXFKM);
+    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 01"), ih_, km_);
+    EXPECT_TRUE(ih_);
+    EXPECT_FALSE(km_);
 
-    XFClear();
-    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 10"));
-    EXPECT_FALSE(IsXFIH);
-    EXPECT_TRUE(IsXFKM);
+    ClearFlags();
+    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 10"), ih_, km_);
+    EXPECT_FALSE(ih_);
+    EXPECT_TRUE(km_);
 
     // A later version ID adds to the flags and never clears them.
-    XFClear();
-    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 01"));
-    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 10"));
-    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 00"));
-    EXPECT_TRUE(IsXFIH);
-    EXPECT_TRUE(IsXFKM);
+    ClearFlags();
+    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 01"), ih_, km_);
+    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 10"), ih_, km_);
+    XFFindVersionID(Bytes("43 7B 00 58 46 30 32 00 00"), ih_, km_);
+    EXPECT_TRUE(ih_);
+    EXPECT_TRUE(km_);
 
-    XFClear();
-    EXPECT_FALSE(IsXFIH);
-    EXPECT_FALSE(IsXFKM);
+    ClearFlags();
+    EXPECT_FALSE(ih_);
+    EXPECT_FALSE(km_);
 }
 
 TEST_F(XFDecode, OnlyXFVersionIDsSetFlags) {
@@ -206,34 +199,34 @@ TEST_F(XFDecode, OnlyXFVersionIDsSetFlags) {
     };
     for (const char* hex : cases) {
         SCOPED_TRACE(hex);
-        XFFindVersionID(Bytes(hex));
-        EXPECT_FALSE(IsXFIH);
-        EXPECT_FALSE(IsXFKM);
+        XFFindVersionID(Bytes(hex), ih_, km_);
+        EXPECT_FALSE(ih_);
+        EXPECT_FALSE(km_);
     }
 }
 
 TEST_F(XFDecode, VersionIDWithoutXFMarkStillDecodes) {
     int32_t kind = 5;
     std::string text;
-    EXPECT_FALSE(XFExportSM(kind, text, Bytes("43 7B 00 41 42 30 32 00 11")));
+    EXPECT_FALSE(XFExportSM(kind, text, Bytes("43 7B 00 41 42 30 32 00 11"), centerC_));
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(text, "Version:0.2/XFIH/XFKM");
 }
 
 TEST_F(XFDecode, ShortDataReadsMissingBytesAsZero) {
-    EXPECT_EQ(XFVersionID(Bytes("43 7B 00")), "Version:.");
-    EXPECT_EQ(XFMaxPhrase(Bytes("43 7B 04")), "Max Level8 Phrase Mark:0");
-    EXPECT_EQ(XFGuideTrack(Bytes("43 7B 0C 04")), "R:4ch/L:0ch");
-    EXPECT_EQ(XFPhrase(Bytes("43 7B 03 42")), "L/3ch/Level:0");
-    EXPECT_EQ(XFGtInformation(Bytes("43 7B 10")), "1:1ch/Guitar/Capo:0");
-    EXPECT_EQ(XFGtChordVoicing(Bytes("43 7B 12")), "1ch");
-    EXPECT_EQ(XFGtChordVoicing(Bytes("43 7B")), "1ch");
+    EXPECT_EQ(XFVersionID(Bytes("43 7B 00"), centerC_), "Version:.");
+    EXPECT_EQ(XFMaxPhrase(Bytes("43 7B 04"), centerC_), "Max Level8 Phrase Mark:0");
+    EXPECT_EQ(XFGuideTrack(Bytes("43 7B 0C 04"), centerC_), "R:4ch/L:0ch");
+    EXPECT_EQ(XFPhrase(Bytes("43 7B 03 42"), centerC_), "L/3ch/Level:0");
+    EXPECT_EQ(XFGtInformation(Bytes("43 7B 10"), centerC_), "1:1ch/Guitar/Capo:0");
+    EXPECT_EQ(XFGtChordVoicing(Bytes("43 7B 12"), centerC_), "1ch");
+    EXPECT_EQ(XFGtChordVoicing(Bytes("43 7B"), centerC_), "1ch");
 }
 
 // A message cut short is read no further than it goes (which the sanitizer build checks): its
 // fields of fixed place read as zeros, and it is still told by its message ID.
 TEST_F(XFDecode, EveryPrefixOfAMessageReadsItsMissingFieldsAsZero) {
-    using Decoder = std::string (*)(const std::string&);
+    using Decoder = std::string (*)(const std::string&, int32_t);
     const Decoder fixedFields[] = {XFChord, XFRehearsal, XFPhrase, XFMaxPhrase, XFGuideTrack};
     // These decode the bytes that are there, as many as there are.
     const Decoder asMany[] = {XFVersionID, XFGtInformation, XFGtChordVoicing, XFFingering};
@@ -244,15 +237,15 @@ TEST_F(XFDecode, EveryPrefixOfAMessageReadsItsMissingFieldsAsZero) {
             const std::string padded = cut + std::string(full.size() - length, '\0');
             SCOPED_TRACE(std::string(c.data) + " cut to " + std::to_string(length));
             for (Decoder decode : fixedFields)
-                EXPECT_EQ(decode(cut), decode(padded));
+                EXPECT_EQ(decode(cut, 0), decode(padded, 0));
             for (Decoder decode : asMany)
-                decode(cut);
+                decode(cut, 0);
             int32_t cutKind = -1, paddedKind = -1;
             std::string cutText, paddedText;
-            EXPECT_EQ(XFExportSM(cutKind, cutText, cut),
-                      XFExportSM(paddedKind, paddedText, padded));
+            EXPECT_EQ(XFExportSM(cutKind, cutText, cut, centerC_),
+                      XFExportSM(paddedKind, paddedText, padded, centerC_));
             EXPECT_EQ(cutKind, paddedKind);
-            EXPECT_FALSE(YAMAHA(cut).empty());
+            EXPECT_FALSE(YAMAHA(cut, centerC_).empty());
         }
     }
 }

@@ -7,7 +7,6 @@
 
 #include "app/DialogAbout.h"
 #include "app/MainWIndow.h"
-#include "model/MyGlobal.h"
 
 namespace Gui {
 
@@ -33,7 +32,6 @@ void App::Open(const QStringList& files) {
     setQuitOnLastWindowClosed(true);
     // Controller, instrument, maker and universal system-exclusive names, XF names, and the
     // tab as field separator.
-    InitializeApplication();
     window_ = std::make_unique<MainWIndow>();
     window_->show();
     // The first file is read; a note says that the others were not.

@@ -15,7 +15,7 @@ QSettings Store() {
     return QSettings(QStringLiteral("Kadenzo"), QStringLiteral("Kadenzo"));
 }
 
-const QString kRecent = QStringLiteral("RecentFiles");
+constexpr QLatin1StringView kRecent("RecentFiles");
 
 QString Key(const QWidget& window) {
     return QStringLiteral("Geometry/") + window.objectName();

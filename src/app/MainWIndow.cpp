@@ -33,15 +33,14 @@ namespace Gui {
 
 namespace {
 
-const QString kSMFFilter = QStringLiteral("標準MIDIファイル(SMF) (*.mid *.MID *.midi *.MIDI)");
-const QString kSLGFilter = QStringLiteral("MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)");
+constexpr const char* kSMFFilter = "標準MIDIファイル(SMF) (*.mid *.MID *.midi *.MIDI)";
+constexpr const char* kSLGFilter = "MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)";
 
-const QString kOpenFilters[] = {
-    QStringLiteral("MIDIファイル・SLG (*.mid *.MID *.midi *.MIDI *.kar *.KAR *.slg *.SLG *.txt "
-                   "*.TXT)"),
-    QStringLiteral("MIDIファイル (*.mid *.MID *.midi *.MIDI *.kar *.KAR)"),
-    QStringLiteral("MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)"),
-    QStringLiteral("すべてのファイル (*)"),
+constexpr const char* kOpenFilters[] = {
+    "MIDIファイル・SLG (*.mid *.MID *.midi *.MIDI *.kar *.KAR *.slg *.SLG *.txt *.TXT)",
+    "MIDIファイル (*.mid *.MID *.midi *.MIDI *.kar *.KAR)",
+    "MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)",
+    "すべてのファイル (*)",
 };
 
 QFrame* Placard(QWidget* parent, const char* name, QLabel*& label, const char* labelName,
@@ -102,6 +101,7 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
 
     song_ = new SongThread(this);
     progress_ = new ProgressDIalog(this);
+    progress_->Follow(song_->Progress(), song_->Cancel());
     browser_ = new Gui::Browser(*song_, settings_, this);
     qApp->installEventFilter(new FocusReturn(this));
 
@@ -627,7 +627,10 @@ void MainWIndow::OpenFile() {
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QStringList(std::begin(kOpenFilters), std::end(kOpenFilters)));
+    QStringList filters;
+    for (const char* filter : kOpenFilters)
+        filters << QString::fromUtf8(filter);
+    dialog.setNameFilters(filters);
     if (!facts_.file.isEmpty()) dialog.setDirectory(QFileInfo(facts_.file).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     Read(dialog.selectedFiles().constFirst());
@@ -644,7 +647,7 @@ void MainWIndow::Read(const QString& file) {
     // was dropped on) once the progress dialog and the browser have come.
     QWidget* active = QApplication::activeWindow();
     readFrom_ = active == browser_ ? static_cast<QWidget*>(browser_) : this;
-    song_->Read(file);
+    song_->Read(file, settings_);
 }
 
 void MainWIndow::SongRead(bool ok, const SongFacts& song) {
@@ -687,7 +690,7 @@ void MainWIndow::Write() {
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(smf ? kSMFFilter : kSLGFilter);
+    dialog.setNameFilter(QString::fromUtf8(smf ? kSMFFilter : kSLGFilter));
     dialog.setDirectory(QFileInfo(facts_.file).absolutePath());
     dialog.selectFile(QString::fromStdString(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

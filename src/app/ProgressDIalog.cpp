@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <climits>
 
-#include "model/MyGlobal.h"
-
 namespace Gui {
 
 ProgressDIalog::ProgressDIalog(QWidget* parent)
@@ -65,20 +63,25 @@ void ProgressDIalog::SetParameter(qint64 value, qint64 maximum, const QString& t
     sName->setAccessibleName(text);
 }
 
+void ProgressDIalog::Follow(std::atomic<int64_t>& progress, std::atomic<bool>& cancel) {
+    progress_ = &progress;
+    cancel_ = &cancel;
+}
+
 void ProgressDIalog::Tick() {
-    if (MyGlobal::gProgressCanceled) {
+    if (!cancel_ || *cancel_) {
         Timer1->stop();
         hide();
         emit Hidden();
         return;
     }
-    const qint64 value = MyGlobal::gProgress >> shift_;
+    const qint64 value = progress_->load() >> shift_;
     if (ProgressBar1->maximum() > 0)
         ProgressBar1->setValue(static_cast<int>(std::min<qint64>(value, ProgressBar1->maximum())));
 }
 
 void ProgressDIalog::reject() {
-    MyGlobal::gProgressCanceled = true;
+    if (cancel_) *cancel_ = true;
     emit Canceled();
 }
 

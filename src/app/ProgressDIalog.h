@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 
 #include "app/Controls.h"
 
@@ -18,6 +20,8 @@ public:
     // Sets the title, the bar and the text and shows the dialog without waiting.
     void Show(const QString& title, qint64 value, qint64 maximum, const QString& text);
     void SetParameter(qint64 value, qint64 maximum, const QString& text);
+    // The read's position and its cancel flag, which the timer reads and the button sets.
+    void Follow(std::atomic<int64_t>& progress, std::atomic<bool>& cancel);
 
     QProgressBar* ProgressBar1;
     MyStaticText* sName;
@@ -41,6 +45,8 @@ private:
     void Tick();
     void SetBar(qint64 value, qint64 maximum);
     int shift_ = 0;  // the bar counts in int: large files are counted in units of 2^shift bytes
+    std::atomic<int64_t>* progress_ = nullptr;
+    std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace Gui

@@ -6,6 +6,7 @@
 
 #include "app/Browser.h"
 #include "app/Controls.h"
+#include "app/MessageBoxes.h"
 #include "platform/Platform.h"
 
 namespace Gui {
@@ -109,9 +110,10 @@ void SLGOption::Refer() {
         QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString());
     const std::string creator(code.begin(), code.end());
     if (creator == std::string(4, '\0'))
-        Message::MsgBox("このファイルにはクリエーターが設定されていません。");
+        ShowMessageBox(Message::Kind::Plain,
+                       QStringLiteral("このファイルにはクリエーターが設定されていません。"), {});
     else if (creator == "MACS")
-        Message::MsgBox("このファイルはパッケージです。");
+        ShowMessageBox(Message::Kind::Plain, QStringLiteral("このファイルはパッケージです。"), {});
     else
         coCreator->setEditText(QString::fromLatin1(creator.data(), 4));
 }

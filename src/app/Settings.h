@@ -1,9 +1,11 @@
-// The SLG output settings as the window keeps them. The core's own settings belong to the song
-// thread: every job that writes or lists takes a copy of these and applies it there first.
+// The SLG output settings as the window keeps them; every job that writes or lists is given the
+// core's form of them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "model/SlgSettings.h"
 
 namespace Gui {
 
@@ -13,8 +15,8 @@ struct SlgSettings {
     std::string creator;
     int32_t centerC = 0;  // 0: middle C is C3, 1: C4
 
-    // Puts the values into Parametor and MusicNote; only on the song thread.
-    void Apply() const;
+    // The settings as the core takes them.
+    ::SlgSettings Core() const { return {noComment, appendTimeToEnd, creator, centerC}; }
     bool operator==(const SlgSettings&) const = default;
 };
 

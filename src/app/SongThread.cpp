@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "app/MessageBoxes.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/FileIO.h"
 #include "vocabulary/MusicNote.h"
 #include "xf/MakerYamaha.h"
 
 namespace Gui {
-
-void SlgSettings::Apply() const {
-    Parametor::pNoComment = noComment;
-    Parametor::pAppendTimeToEnd = appendTimeToEnd;
-    Parametor::pCreator = creator;
-    MusicNote::pCenterC = centerC;
-}
 
 // The sink of every message. On the window's thread a box is shown at once; from the song
 // thread the box is handed over and the song thread waits until it is dismissed, as a modal box
@@ -78,11 +71,8 @@ public:
                 list, QDir::toNativeSeparators(file));
     }
 
-    void Show(Message::Kind kind, const std::string& message,
-              const std::string& explanation) override {
-        // Where the message arose is known on the thread that raised it, now.
-        const std::string place =
-            Message::gReadPosition.active ? Message::gReadPosition.Text() : std::string();
+    void Show(Message::Kind kind, const std::string& message, const std::string& explanation,
+              const std::string& place) override {
         QString text = DecodeForEye(message);
         QString why = DecodeForEye(explanation);
         QString file;
@@ -90,10 +80,6 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (HoldBack(kind, message, explanation, text, place)) return;
             file = file_;
-            if (writing_ && kind == Message::Kind::Stop && FileIO::LastOutputError() != 0)
-                why += (why.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(") +
-                       QString::fromLocal8Bit(std::strerror(FileIO::LastOutputError())) +
-                       QStringLiteral(")");
         }
         QString where = QDir::toNativeSeparators(file);
         if (!place.empty())
@@ -106,7 +92,7 @@ public:
                       const std::string& text) override {
         // A cancel that came while the read was still waiting to start is not lost when the
         // driver resets the cancel flag.
-        if (owner_.running_ && owner_.running_->cancelled) MyGlobal::gProgressCanceled = true;
+        if (owner_.running_ && owner_.running_->cancelled) owner_.song_.gProgressCanceled = true;
         const QString t = QString::fromStdString(title), s = QString::fromStdString(text);
         owner_.Deliver(
             [this, t, value, maximum, s] { emit owner_.ProgressShow(t, value, maximum, s); });
@@ -203,23 +189,24 @@ struct FontSpec {
 }  // namespace
 
 SongThread::SongThread(QObject* parent)
-    : QObject(parent), reporter_(std::make_unique<Reporter>(*this)) {
+    : QObject(parent),
+      reporter_(std::make_unique<Reporter>(*this)),
+      song_(*reporter_),
+      converter_(song_) {
     thread_.setObjectName(QStringLiteral("SongThread"));
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
-    Message::SetSink(reporter_.get());
     thread_.start();
 }
 
 SongThread::~SongThread() {
     closing_ = true;
     if (read_) read_->cancelled = true;
-    MyGlobal::gProgressCanceled = true;
+    song_.gProgressCanceled = true;
     if (listingStop_) *listingStop_ = true;
     thread_.quit();
     thread_.wait();
     delete worker_;
-    Message::SetSink(nullptr);
 }
 
 void SongThread::Post(std::function<void()> work) {
@@ -234,24 +221,25 @@ void SongThread::RunAndWait(const std::function<void()>& work) {
     QMetaObject::invokeMethod(worker_, work, Qt::BlockingQueuedConnection);
 }
 
-void SongThread::Read(const QString& path) {
+void SongThread::Read(const QString& path, const SlgSettings& settings) {
     // The song is about to be emptied: a listing of it is of no use any more.
     if (listingStop_) *listingStop_ = true;
     if (read_) read_->cancelled = true;
     // Stops a read that is running; the next read sets the flag back when it starts.
-    MyGlobal::gProgressCanceled = true;
+    song_.gProgressCanceled = true;
     auto job = std::make_shared<ReadJob>();
     read_ = job;
     const std::string file = QFile::encodeName(path).toStdString();
-    Post([this, job, file, path] {
+    const ::SlgSettings readSettings = settings.Core();
+    Post([this, job, file, path, readSettings] {
         SongFacts facts;
         bool ok = false;
         if (job->cancelled) {
-            Converter::Clear();
+            song_.Clear();
         } else {
             running_ = job;
             reporter_->StartRead(path);
-            ok = converter_.Read(file);
+            ok = converter_.Read(file, readSettings);
             reporter_->EndRead();
             running_.reset();
             if (ok) {
@@ -260,7 +248,7 @@ void SongThread::Read(const QString& path) {
             }
         }
         // Also closes a progress dialog that a refused file never opened.
-        MyGlobal::gProgressCanceled = true;
+        song_.gProgressCanceled = true;
         Deliver([this, job, ok, facts] {
             if (job == read_) emit ReadFinished(ok, facts);
         });
@@ -269,7 +257,7 @@ void SongThread::Read(const QString& path) {
 
 void SongThread::CancelRead() {
     if (read_) read_->cancelled = true;
-    MyGlobal::gProgressCanceled = true;
+    song_.gProgressCanceled = true;
 }
 
 WriteSummary SongThread::Summary(const WriteOptions& options, const QString& path) const {
@@ -283,16 +271,16 @@ WriteSummary SongThread::Summary(const WriteOptions& options, const QString& pat
     return summary;
 }
 
-SongFacts SongThread::Facts() {
-    using namespace MyGlobal;
+SongFacts SongThread::Facts() const {
+    const ::SongFacts song = ::Facts(song_);
     SongFacts facts;
-    facts.isSMF = gMThd->IsSMFFile;
-    facts.format = gMThd->Format;
-    facts.isXFIH = Maker_YAMAHA::IsXFIH;
-    facts.isXFKM = Maker_YAMAHA::IsXFKM;
-    facts.hasXFIH = gXFIH != nullptr;
-    facts.hasXFKM = gXFKM != nullptr;
-    for (const std::string& row : ::Browser::TrackMenu())
+    facts.isSMF = song.isSMF;
+    facts.format = song.format;
+    facts.isXFIH = song.isXFIH;
+    facts.isXFKM = song.isXFKM;
+    facts.hasXFIH = song.hasXFIH;
+    facts.hasXFKM = song.hasXFKM;
+    for (const std::string& row : ::Browser::TrackMenu(song_))
         facts.trackMenu << RowText(row);
     return facts;
 }
@@ -304,10 +292,10 @@ void SongThread::List(::Browser::Choice choice, size_t track, const SlgSettings&
     listingStop_ = stop;
     Post([this, choice, track, settings, spec = FontSpec(font), stop] {
         if (*stop) return;
-        settings.Apply();
         auto rows = std::make_shared<RowStore>();
         if (!::Browser::Listing(
-                choice, track, [&rows](std::string_view row) { rows->Append(row); }, *stop))
+                song_, settings.Core(), choice, track,
+                [&rows](std::string_view row) { rows->Append(row); }, *stop))
             return;
         const RowColumns columns = RowLayout(spec.Make()).Measure(*rows, stop.get());
         if (*stop) return;
@@ -328,10 +316,9 @@ void SongThread::Write(const OutputRequest& request, const SlgSettings& settings
                        const QString& path) {
     const std::string file = QFile::encodeName(path).toStdString();
     Post([this, request, settings, file, path] {
-        settings.Apply();
         reporter_->About(path, true);
         // The same check as the command line's: never the song's own file, by any name.
-        if (FileIO::RefuseOwnInput(MyGlobal::gF, file)) {
+        if (FileIO::RefuseOwnInput(song_.gF, file, *reporter_)) {
             Deliver([this] { emit Written(false); });
             return;
         }
@@ -342,10 +329,10 @@ void SongThread::Write(const OutputRequest& request, const SlgSettings& settings
         WriteOptions options;
         std::string why;
         bool ok = false;
-        if (ResolveOutput(asked, options, why))
-            ok = converter_.Write(options, file);
+        if (ResolveOutput(song_, asked, options, why))
+            ok = converter_.Write(options, settings.Core(), file);
         else
-            Message::DialogStopShow("書き出せません。", why);
+            song_.Stop("書き出せません。", why);
         WriteSummary summary;
         if (ok) summary = Summary(options, path);
         Deliver([this, ok, summary] {

@@ -1,7 +1,8 @@
-// The song's own thread. The core keeps one song in globals; every core call that reads or
-// changes it (read, listing, write) runs here, one after another, so two readers never share the
-// song and a listing never meets a write. The window only sends requests and receives results,
-// and messages raised here are shown modally on the window's thread while this thread waits.
+// The song's own thread. The window's song is an object of this thread: every core call that
+// reads or changes it (read, listing, write) runs here, one after another, so two readers never
+// share it and a listing never meets a write. The window only sends requests and receives
+// results, and messages raised here are shown modally on the window's thread while this thread
+// waits.
 #pragma once
 
 #include <QFont>
@@ -48,9 +49,10 @@ public:
     // Cancels what runs and waits for the thread.
     ~SongThread() override;
 
-    // Reads a file into the song (the song is emptied first). A read still waiting or running is
-    // cancelled: only the newest request ends in ReadFinished.
-    void Read(const QString& path);
+    // Reads a file into the song (the song is emptied first), the note names of a document with
+    // the settings' middle C. A read still waiting or running is cancelled: only the newest
+    // request ends in ReadFinished.
+    void Read(const QString& path, const SlgSettings& settings);
     // Cancels the read in progress (the progress dialog's button).
     void CancelRead();
 
@@ -65,6 +67,11 @@ public:
 
     // Runs work on the song thread and returns when it is done (for looking at the song).
     void RunAndWait(const std::function<void()>& work);
+    // The song, to be looked at on the song thread only (in RunAndWait).
+    const Song& SongRead() const { return song_; }
+    // How far the read has got, and the flag that stops it (any thread).
+    std::atomic<int64_t>& Progress() { return song_.gProgress; }
+    std::atomic<bool>& Cancel() { return song_.gProgressCanceled; }
 
 signals:
     void ReadFinished(bool ok, const Gui::SongFacts& song);
@@ -86,14 +93,15 @@ private:
     void Post(std::function<void()> work);
     // Runs on the window's thread, unless this object is gone by then.
     void Deliver(std::function<void()> work);
-    static SongFacts Facts();
+    SongFacts Facts() const;
     // The summary of the write just made (on the song thread).
     WriteSummary Summary(const WriteOptions& options, const QString& path) const;
 
     QThread thread_;
     QObject* worker_ = nullptr;
     std::unique_ptr<Reporter> reporter_;
-    Converter converter_;                             // used on the song thread only
+    Song song_;            // used on the song thread only (but for its progress and cancel)
+    Converter converter_;  // the song's driver, on the song thread
     std::shared_ptr<ReadJob> read_;                   // the newest read (window's thread)
     std::shared_ptr<ReadJob> running_;                // the read being run (song thread)
     std::shared_ptr<std::atomic<bool>> listingStop_;  // the newest listing (window's thread)

@@ -1,23 +1,23 @@
 // Converting one or more files: where each goes, the conversion of one file, and the loop over
-// all of them, in this process or in worker processes that each convert one file.
-#include <poll.h>
+// all of them, one after the other or on threads that take the files in turn.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "slg/SlgWriter.h"
@@ -128,77 +128,70 @@ Outcome Stopped() {
     return outcome;
 }
 
-Outcome Stopped(const std::string& message, const std::string& explanation) {
-    Message::DialogStopShow(message, explanation);
+Outcome Stopped(CliSink& sink, const std::string& message, const std::string& explanation) {
+    sink.Show(Message::Kind::Stop, message, explanation, {});
     return Stopped();
 }
 
 // Writes the song just read to the job's output.
-Outcome WriteSong(Converter& converter, const Job& job, const CliOptions& o, CliSink& sink) {
+Outcome WriteSong(Converter& converter, const Job& job, const CliRun& run, CliSink& sink,
+                  ProgressBar* bar) {
+    Song& song = converter.song;
     Outcome outcome;
     WriteOptions options;
     std::string why;
-    if (!ResolveOutput(RequestFor(job, o), options, why)) {
+    if (!ResolveOutput(song, RequestFor(job, run.options), options, why)) {
         sink.Usage(why);
         outcome.stopped = outcome.refused = true;
         return outcome;
     }
     sink.StartWriting(OutputName(job.target));
-    ProgressBar::StartWrite(MyGlobal::gEvents.size(), converter.InputLength());
-    outcome.written = converter.Write(options, job.target);
-    ProgressBar::Finish();
+    if (bar) bar->StartWrite(song, song.gEvents.size(), converter.InputLength());
+    outcome.written = converter.Write(options, run.settings, job.target);
+    if (bar) bar->Finish();
     outcome.stopped = !outcome.written || sink.Stopped();
     if (!outcome.stopped) {
         // Options that found nothing to convert in the song say so.
         sink.About(InputName(job.input));
         for (const OutputNote& note : converter.NothingConverted(options))
-            Message::DialogNoteShow(note.message, note.explanation);
+            song.Note(note.message, note.explanation);
     }
     outcome.cautioned = sink.Cautioned();
     return outcome;
 }
 
-Outcome ConvertFile(const Job& job, const CliOptions& o, CliSink& sink);
-
-// One file converted, whatever the memory: an allocation that fails anywhere (the song, a
-// streamed writer finishing its file) stops this file with its message, and the output being
-// written is dropped with its temporary file as the stack unwinds.
-Outcome Convert(const Job& job, const CliOptions& o, CliSink& sink) {
-    try {
-        return ConvertFile(job, o, sink);
-    } catch (const std::bad_alloc&) {
-        ProgressBar::Finish();
-        Message::OutOfMemory();
-        return Stopped();
-    }
-}
-
-Outcome ConvertFile(const Job& job, const CliOptions& o, CliSink& sink) {
+Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar) {
+    const CliOptions& o = run.options;
     sink.StartFile(InputName(job.input));
-    if (FileIO::RefuseOwnInput(job.input, job.target)) return Stopped();
+    if (FileIO::RefuseOwnInput(job.input, job.target, sink)) return Stopped();
     if (job.targetIsInput >= 0)
         return Stopped(
+            sink,
             "書き出し先 " + job.target + " は、この実行の入力ファイル " +
                 o.inputs[static_cast<size_t>(job.targetIsInput)] + " です。",
             "入力ファイルには書き出しません。別の名前か別のフォルダを指定してください。");
     if (!o.dir.empty() && !o.force && Exists(job.target))
-        return Stopped("書き出し先 " + job.target + " は既にあります。",
+        return Stopped(sink, "書き出し先 " + job.target + " は既にあります。",
                        "上書きするには --force を指定してください。");
-    Converter converter;
+    Song song(sink);
+    Converter converter(song);
     // A song that keeps every track as it is is written while it is read, a track at a time.
     std::unique_ptr<SlgStreamWriter> slg;
     std::unique_ptr<SmfStreamWriter> smf;
     if (job.target != "-") {
         if (job.type == OutputType::SLG) {
-            slg = std::make_unique<SlgStreamWriter>(job.target, RequestFor(job, o));
+            slg = std::make_unique<SlgStreamWriter>(job.target, RequestFor(job, o), run.settings);
             converter.StreamTracks = slg.get();
         } else {
             smf = std::make_unique<SmfStreamWriter>(job.target, RequestFor(job, o));
             converter.StreamTracks = smf.get();
         }
     }
-    if (!ReadInput(converter, job.input, sink)) return Stopped();  // the reader told why
-    if (!converter.Streamed()) return WriteSong(converter, job, o, sink);
+    sink.StartFile(InputName(job.input), bar ? &song : nullptr);
+    const bool read = converter.Read(job.input, run.settings);
+    if (bar) bar->Finish();
+    if (!read) return Stopped();  // the reader told why
+    if (!converter.Streamed()) return WriteSong(converter, job, run, sink, bar);
     Outcome outcome;
     sink.StartWriting(OutputName(job.target));
     outcome.written = slg ? slg->Finish() : smf->Finish();
@@ -207,208 +200,118 @@ Outcome ConvertFile(const Job& job, const CliOptions& o, CliSink& sink) {
     return outcome;
 }
 
+// One file converted, whatever the memory: an allocation that fails anywhere (the song, a
+// streamed writer finishing its file) stops this file with its message, and the output being
+// written is dropped with its temporary file as the stack unwinds.
+Outcome Convert(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar) {
+    try {
+        return ConvertFile(job, run, sink, bar);
+    } catch (const std::bad_alloc&) {
+        if (bar) bar->Finish();
+        sink.Show(Message::Kind::Stop, "メモリが足りません。処理を中止します。", {}, {});
+        return Stopped();
+    }
+}
+
 // A later input of the run that would write over the output of an earlier one.
 Outcome RefuseRewrite(const Job& job, const Job& earlier, CliSink& sink) {
     sink.StartFile(InputName(job.input));
     return Stopped(
+        sink,
         "書き出し先 " + job.target + " には、この実行で " + earlier.input + " を書き出しました。",
         "同じ名前の出力は上書きしません。別のフォルダに書き出してください。");
 }
 
-Outcome RunJob(const std::vector<Job>& jobs, const std::vector<Outcome>& outcomes, size_t i,
-               const CliOptions& o, CliSink& sink) {
-    const int earlier = WrittenBefore(jobs, outcomes, i);
-    if (earlier >= 0) return RefuseRewrite(jobs[i], jobs[static_cast<size_t>(earlier)], sink);
-    return Convert(jobs[i], o, sink);
-}
+// ---------------------------------------------------------------- threads
 
-// ---------------------------------------------------------------- worker processes
+constexpr size_t kMaxThreads = 64;
 
-// A worker's exit status: this mark and the bits of its outcome. Anything else is a worker
-// that did not end by itself (a crash or a signal).
-constexpr int kWorkerMark = 0x40, kWritten = 1, kStopped = 2, kCautioned = 4, kRefused = 8;
-
-int WorkerStatus(const Outcome& outcome) {
-    return kWorkerMark | (outcome.written ? kWritten : 0) | (outcome.stopped ? kStopped : 0) |
-           (outcome.cautioned ? kCautioned : 0) | (outcome.refused ? kRefused : 0);
-}
-
-constexpr size_t kMaxWorkers = 64;
-std::atomic<pid_t> gWorkers[kMaxWorkers];
-const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// A signal that ends the program ends its workers too, so that each removes its temporary file,
-// and removes those of the files this process converts itself (when no worker could be had).
-extern "C" void EndWorkersAndDie(int signal) {
-    for (auto& worker : gWorkers)
-        if (pid_t pid = worker.load(); pid > 0) ::kill(pid, signal);
-    FileIO::RemoveTemporaries();
-    ::raise(signal);  // the handler was reset to the default
-}
-
-void ForwardEndSignals(bool on) {
-    for (int signal : kEndSignals) {
-        struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = on ? EndWorkersAndDie : SIG_DFL;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-    if (!on) FileIO::RemoveTemporariesOnSignals();
-}
-
-struct Worker {
-    pid_t pid;
-    int fd;  // its standard error
-    size_t job;
-    size_t slot;
-};
-
-class WorkerPool {
+// The files converted by a few threads, each taking the earliest file it may convert (one whose
+// output no file still being converted may write); each file's lines are kept and printed in
+// the order of the files, as they become due.
+class ThreadPool {
 public:
-    WorkerPool(const std::vector<Job>& jobs, const CliOptions& o, CliSink& sink, size_t size)
-        : jobs_(jobs),
-          o_(o),
-          sink_(sink),
-          size_(size),
-          outcomes_(jobs.size()),
-          started_(jobs.size(), false) {}
+    ThreadPool(const std::vector<Job>& jobs, const CliRun& run, size_t size)
+        : jobs_(jobs), run_(run), outcomes_(jobs.size()), started_(jobs.size(), false) {
+        threads_.reserve(size);
+        for (size_t i = 0; i < size; ++i)
+            threads_.emplace_back([this] { Work(); });
+    }
 
     std::vector<Outcome> Run() {
-        ForwardEndSignals(true);
-        while (printed_ < jobs_.size()) {
-            StartWhatCan();
-            PrintInOrder();
-            if (!running_.empty()) WaitForOutput();
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            std::string lines;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                done_.wait(lock, [&] { return outcomes_[i].done; });
+                lines.swap(outcomes_[i].lines);
+            }
+            std::fwrite(lines.data(), 1, lines.size(), stderr);
         }
-        ForwardEndSignals(false);
+        for (std::thread& t : threads_)
+            t.join();
         return std::move(outcomes_);
     }
 
 private:
-    // Starts the earliest inputs whose output no running input may still write.
-    void StartWhatCan() {
-        for (size_t i = 0; i < jobs_.size() && running_.size() < size_; ++i) {
-            if (started_[i]) continue;
-            const int before = jobs_[i].sameTargetBefore;
-            if (before >= 0 && !outcomes_[static_cast<size_t>(before)].done) continue;
-            started_[i] = true;
-            if (WrittenBefore(jobs_, outcomes_, i) >= 0 || !Start(i)) {
-                // Refused, or no process to be had: done here, its lines kept for their turn.
-                std::string lines;
-                sink_.CaptureInto(&lines);
-                outcomes_[i] = RunJob(jobs_, outcomes_, i, o_, sink_);
-                sink_.CaptureInto(nullptr);
-                outcomes_[i].lines = std::move(lines);
-                outcomes_[i].done = true;
+    // The next file to convert, or none when every file has been taken.
+    bool Take(size_t& next) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            bool left = false;
+            for (size_t i = 0; i < jobs_.size(); ++i) {
+                if (started_[i]) continue;
+                left = true;
+                const int before = jobs_[i].sameTargetBefore;
+                if (before >= 0 && !outcomes_[static_cast<size_t>(before)].done) continue;
+                started_[i] = true;
+                next = i;
+                return true;
             }
+            if (!left) return false;
+            done_.wait(lock);
         }
     }
 
-    bool Start(size_t i) {
-        size_t slot = 0;
-        while (slot < kMaxWorkers && gWorkers[slot].load() != 0)
-            ++slot;
-        int fds[2];
-        if (slot == kMaxWorkers || ::pipe(fds) != 0) return false;
-        std::fflush(stdout);
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return false;
-        }
-        if (pid == 0) {
-            // The worker: its messages go through the pipe, its song is its own.
-            ::dup2(fds[1], STDERR_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ForwardEndSignals(false);
-            ProgressBar::Enable(false);
-            const Outcome outcome = Convert(jobs_[i], o_, sink_);
-            std::fflush(stdout);
-            ::_exit(WorkerStatus(outcome));
-        }
-        ::close(fds[1]);
-        gWorkers[slot] = pid;
-        running_.push_back({pid, fds[0], i, slot});
-        return true;
-    }
-
-    void WaitForOutput() {
-        std::vector<pollfd> fds;
-        for (const Worker& w : running_)
-            fds.push_back({w.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) return;  // EINTR: look again
-        for (size_t k = fds.size(); k-- > 0;) {
-            if (fds[k].revents == 0) continue;
-            char buffer[1 << 14];
-            const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                outcomes_[running_[k].job].lines.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                Reap(k);
+    void Work() {
+        size_t i = 0;
+        while (Take(i)) {
+            CliSink sink(run_.options.quiet, nullptr);
+            std::string lines;
+            sink.CaptureInto(&lines);
+            int earlier;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                earlier = WrittenBefore(jobs_, outcomes_, i);
             }
-        }
-    }
-
-    // The worker closed its end: it has ended or is about to.
-    void Reap(size_t k) {
-        const Worker w = running_[k];
-        running_.erase(running_.begin() + static_cast<ptrdiff_t>(k));
-        ::close(w.fd);
-        int status = 0;
-        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        gWorkers[w.slot] = 0;
-        Outcome& outcome = outcomes_[w.job];
-        outcome.done = true;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-        if ((code & ~0x0F) == kWorkerMark) {
-            outcome.written = code & kWritten;
-            outcome.stopped = code & kStopped;
-            outcome.cautioned = code & kCautioned;
-            outcome.refused = code & kRefused;
-            return;
-        }
-        outcome.stopped = true;
-        sink_.CaptureInto(&outcome.lines);
-        sink_.StartFile(InputName(jobs_[w.job].input));
-        Message::DialogStopShow("変換が途中で終わりました。",
-                                WIFSIGNALED(status)
-                                    ? std::string("(") + ::strsignal(WTERMSIG(status)) + ")"
-                                    : "(exit status " + std::to_string(WEXITSTATUS(status)) + ")");
-        sink_.CaptureInto(nullptr);
-    }
-
-    void PrintInOrder() {
-        while (printed_ < jobs_.size() && outcomes_[printed_].done) {
-            std::string& lines = outcomes_[printed_].lines;
-            ProgressBar::Clear();
-            std::fwrite(lines.data(), 1, lines.size(), stderr);
-            std::string().swap(lines);
-            ++printed_;
+            Outcome outcome =
+                earlier >= 0 ? RefuseRewrite(jobs_[i], jobs_[static_cast<size_t>(earlier)], sink)
+                             : Convert(jobs_[i], run_, sink, nullptr);
+            outcome.lines = std::move(lines);
+            outcome.done = true;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                outcomes_[i] = std::move(outcome);
+            }
+            done_.notify_all();
         }
     }
 
     const std::vector<Job>& jobs_;
-    const CliOptions& o_;
-    CliSink& sink_;
-    size_t size_;
+    const CliRun& run_;
+    std::mutex mutex_;
+    std::condition_variable done_;
     std::vector<Outcome> outcomes_;
     std::vector<bool> started_;
-    std::vector<Worker> running_;
-    size_t printed_ = 0;
+    std::vector<std::thread> threads_;
 };
 
 // ---------------------------------------------------------------- the loop
 
-size_t WorkerCount(const CliOptions& o, size_t files) {
-    long wanted = o.jobs > 0 ? o.jobs : ::sysconf(_SC_NPROCESSORS_ONLN);
+size_t ThreadCount(const CliOptions& o, size_t files) {
+    long wanted = o.jobs > 0 ? o.jobs : static_cast<long>(std::thread::hardware_concurrency());
     if (wanted < 1) wanted = 1;
-    return std::min({static_cast<size_t>(wanted), files, kMaxWorkers});
+    return std::min({static_cast<size_t>(wanted), files, kMaxThreads});
 }
 
 bool MakeFolder(const std::string& dir, CliSink& sink) {
@@ -416,23 +319,28 @@ bool MakeFolder(const std::string& dir, CliSink& sink) {
     std::filesystem::create_directories(dir, error);
     if (!error && std::filesystem::is_directory(dir, error)) return true;
     sink.About(dir);
-    Message::DialogStopShow("書き出し先のフォルダを作ることができません。",
-                            "(" + (error ? error.message() : std::strerror(ENOTDIR)) + ")");
+    sink.Show(Message::Kind::Stop, "書き出し先のフォルダを作ることができません。",
+              "(" + (error ? error.message() : std::strerror(ENOTDIR)) + ")", {});
     return false;
 }
 
 }  // namespace
 
-int RunConversions(const CliOptions& o, CliSink& sink) {
+int RunConversions(const CliRun& run, CliSink& sink) {
+    const CliOptions& o = run.options;
     if (!o.dir.empty() && !MakeFolder(o.dir, sink)) return 1;
     const std::vector<Job> jobs = PlanJobs(o);
     std::vector<Outcome> outcomes(jobs.size());
-    const size_t workers = WorkerCount(o, jobs.size());
-    if (workers > 1) {
-        outcomes = WorkerPool(jobs, o, sink, workers).Run();
+    const size_t threads = ThreadCount(o, jobs.size());
+    if (threads > 1) {
+        outcomes = ThreadPool(jobs, run, threads).Run();
     } else {
+        // One file at a time on this thread, with the progress bar for a large one.
         for (size_t i = 0; i < jobs.size(); ++i) {
-            outcomes[i] = RunJob(jobs, outcomes, i, o, sink);
+            const int earlier = WrittenBefore(jobs, outcomes, i);
+            outcomes[i] = earlier >= 0
+                              ? RefuseRewrite(jobs[i], jobs[static_cast<size_t>(earlier)], sink)
+                              : Convert(jobs[i], run, sink, &run.bar);
             outcomes[i].done = true;
         }
     }

@@ -6,10 +6,8 @@
 
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
-#include "model/MyGlobal.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
-#include "vocabulary/MusicNote.h"
 
 namespace {
 
@@ -18,11 +16,12 @@ int UsageError(const std::string& text) {
     return 2;
 }
 
-void ApplySettings(const CliOptions& options) {
-    InitializeApplication();
-    Parametor::pNoComment = options.noComment;
-    Parametor::pAppendTimeToEnd = options.endTime;
-    MusicNote::pCenterC = Utility::EqualsKeyword(options.centerC, "C4") ? 1 : 0;
+SlgSettings SettingsOf(const CliOptions& options) {
+    SlgSettings settings;
+    settings.pNoComment = options.noComment;
+    settings.pAppendTimeToEnd = options.endTime;
+    settings.pCenterC = Utility::EqualsKeyword(options.centerC, "C4") ? 1 : 0;
+    return settings;
 }
 
 }  // namespace
@@ -39,21 +38,20 @@ int RunCli(int argc, char** argv) {
     if (const std::string error = ValidateOptions(options); !error.empty())
         return UsageError(error);
 
-    ApplySettings(options);
     FileIO::RemoveTemporariesOnSignals();
-    ProgressBar::Enable(!options.quiet);
-    CliSink sink(options.quiet);
-    Message::ScopedSink scoped(sink);
+    ProgressBar bar(!options.quiet);
+    CliSink sink(options.quiet, &bar);
+    const CliRun run{options, SettingsOf(options), bar};
     // Each file's conversion stops by itself when memory runs out; whatever else runs out of it
     // ends the same way, never by an abort, and leaves no temporary file (the outputs being
     // written are dropped as the stack unwinds).
     try {
-        if (options.info) return RunInfo(options, sink);
-        if (options.list) return RunList(options, sink);
-        return RunConversions(options, sink);
+        if (options.info) return RunInfo(run, sink);
+        if (options.list) return RunList(run, sink);
+        return RunConversions(run, sink);
     } catch (const std::bad_alloc&) {
-        ProgressBar::Finish();
-        Message::OutOfMemory();
+        bar.Finish();
+        sink.Show(Message::Kind::Stop, "メモリが足りません。処理を中止します。", {}, {});
         return 1;
     }
 }

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/MyGlobal.h"
-#include "platform/FileIO.h"
+#include <algorithm>
+
+#include "model/Song.h"
 
 std::string InputName(const std::string& path) {
     return path == "-" ? "標準入力" : path;
@@ -38,16 +39,15 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-void CliSink::StartFile(const std::string& file) {
+void CliSink::StartFile(const std::string& file, Song* song) {
     file_ = file;
-    writing_ = false;
+    song_ = song;
     stopped_ = false;
     cautioned_ = false;
 }
 
 void CliSink::StartWriting(const std::string& output) {
     file_ = output;
-    writing_ = true;
 }
 
 void CliSink::Emit(const std::string& line) {
@@ -55,7 +55,7 @@ void CliSink::Emit(const std::string& line) {
         *capture_ += line;
         return;
     }
-    ProgressBar::Clear();
+    if (bar_) bar_->Clear();
     std::fputs(line.c_str(), stderr);
 }
 
@@ -68,109 +68,84 @@ void CliSink::Usage(const std::string& why) {
          "\nRun with --help for more information.\n");
 }
 
-void CliSink::Show(Message::Kind kind, const std::string& message, const std::string& explanation) {
+void CliSink::Show(Message::Kind kind, const std::string& message, const std::string& explanation,
+                   const std::string& where) {
     if (kind == Message::Kind::Stop) stopped_ = true;
     if (kind == Message::Kind::Caution) cautioned_ = true;
     if (quiet_ && kind != Message::Kind::Stop) return;
     std::string text = message;
     if (!explanation.empty()) text += (text.empty() ? "" : " ") + explanation;
-    // A plain box with nothing in it (the empty ID of a chunk cut off by the end of the file)
-    // has nothing to say on a line.
+    // A plain box with nothing in it has nothing to say on a line.
     if (text.empty()) return;
-    if (writing_ && kind == Message::Kind::Stop && FileIO::LastOutputError() != 0)
-        text += std::string(" (") + std::strerror(FileIO::LastOutputError()) + ")";
-    if (Message::gReadPosition.active) {
-        const std::string where = Message::gReadPosition.Text();
-        if (!where.empty()) text += " (" + where + ")";
-    }
+    if (!where.empty()) text += " (" + where + ")";
     const char* kindText = kind == Message::Kind::Plain ? "注意" : Message::KindText(kind);
     // One message, one line, whatever bytes a chunk ID or a file name holds.
     Emit(OneLine(std::string(kindText) + ": " + file_ + ": " + text) + "\n");
 }
 
 void CliSink::ProgressSetParameter(int64_t, int64_t maximum, const std::string& text) {
-    ProgressBar::StartRead(text, maximum);
+    if (bar_ && song_) bar_->StartRead(*song_, text, maximum);
 }
 
-namespace ProgressBar {
-namespace {
+// ---------------------------------------------------------------- the progress bar
 
-using Clock = std::chrono::steady_clock;
+ProgressBar::ProgressBar(bool enabled) : enabled_(enabled && ::isatty(STDERR_FILENO)) {}
 
-struct State {
-    bool enabled = false;
-    bool running = false;
-    bool shown = false;
-    bool reading = false;
-    std::string label;
-    int64_t maximum = 0;
-    int64_t calls = 0;  // yield calls since the start: the events passed while writing
-    int lastPercent = -1;
-    Clock::time_point lastDraw;
-} gBar;
-
-void Draw() {
-    const int64_t value = gBar.reading ? MyGlobal::gProgress.load() : gBar.calls;
-    int percent = gBar.maximum > 0 ? static_cast<int>(value * 100 / gBar.maximum) : 0;
+void ProgressBar::Draw() {
+    const int64_t value = reading_ ? song_->gProgress.load() : calls_;
+    int percent = maximum_ > 0 ? static_cast<int>(value * 100 / maximum_) : 0;
     percent = std::min(percent, 99);  // 100 only once it is done
-    if (percent == gBar.lastPercent && gBar.shown) return;
-    gBar.lastPercent = percent;
+    if (percent == lastPercent_ && shown_) return;
+    lastPercent_ = percent;
     constexpr int kWidth = 30;
     const int filled = percent * kWidth / 100;
-    std::string line = "\r" + gBar.label + " [" + std::string(filled, '#') +
+    std::string line = "\r" + label_ + " [" + std::string(filled, '#') +
                        std::string(kWidth - filled, '.') + "] " + std::to_string(percent) +
                        "%\x1b[K";
     std::fputs(line.c_str(), stderr);
-    gBar.shown = true;
+    shown_ = true;
 }
 
-// The core's yield hook: called once per event, so the clock is read only now and then.
-void Tick() {
-    ++gBar.calls;
-    if (gBar.shown && (gBar.calls & 0x3FF) != 0) return;
+// The song's yield: called once per event, so the clock is read only now and then.
+void ProgressBar::Tick() {
+    ++calls_;
+    if (shown_ && (calls_ & 0x3FF) != 0) return;
     const Clock::time_point now = Clock::now();
-    if (gBar.shown && now - gBar.lastDraw < std::chrono::milliseconds(100)) return;
-    gBar.lastDraw = now;
+    if (shown_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    lastDraw_ = now;
     Draw();
 }
 
-void Start(const std::string& label, int64_t maximum, bool reading, bool large) {
+void ProgressBar::Start(Song& song, const std::string& label, int64_t maximum, bool reading,
+                        bool large) {
     Finish();
-    if (!gBar.enabled || !large) return;
-    gBar.running = true;
-    gBar.reading = reading;
-    gBar.label = label;
-    gBar.maximum = maximum;
-    gBar.calls = 0;
-    gBar.lastPercent = -1;
-    Platform::SetYieldHook(Tick);
+    if (!enabled_ || !large) return;
+    song_ = &song;
+    reading_ = reading;
+    label_ = label;
+    maximum_ = maximum;
+    calls_ = 0;
+    lastPercent_ = -1;
+    song.SetYield([this] { Tick(); });
 }
 
-}  // namespace
-
-void Enable(bool enabled) {
-    gBar.enabled = enabled && ::isatty(STDERR_FILENO);
+void ProgressBar::StartRead(Song& song, const std::string& label, int64_t size) {
+    Start(song, label, size, true, size >= kMinimumBytes);
 }
 
-void StartRead(const std::string& label, int64_t size) {
-    Start(label, size, true, size >= kMinimumBytes);
+void ProgressBar::StartWrite(Song& song, size_t events, int64_t inputSize) {
+    Start(song, "書出中", static_cast<int64_t>(events), false, inputSize >= kMinimumBytes);
 }
 
-void StartWrite(size_t events, int64_t inputSize) {
-    Start("書出中", static_cast<int64_t>(events), false, inputSize >= kMinimumBytes);
-}
-
-void Clear() {
-    if (!gBar.shown) return;
+void ProgressBar::Clear() {
+    if (!shown_) return;
     std::fputs("\r\x1b[K", stderr);
-    gBar.shown = false;
+    shown_ = false;
 }
 
-void Finish() {
-    if (!gBar.running) return;
-    Platform::SetYieldHook(nullptr);
-    gBar.running = false;
+void ProgressBar::Finish() {
+    if (!song_) return;
+    song_->SetYield(nullptr);
+    song_ = nullptr;
     Clear();
 }
-
-}  // namespace ProgressBar

@@ -2,12 +2,15 @@
 // concerns, and a progress bar there while a large file is read or written.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/Platform.h"
+
+class Song;
 
 // A message as one line of text, whatever bytes it holds.
 std::string OneLine(std::string_view text);
@@ -16,16 +19,52 @@ std::string OneLine(std::string_view text);
 std::string InputName(const std::string& path);
 std::string OutputName(const std::string& path);
 
-// Prints the lines of one file's messages: kind, file, message, explanation, and then the
-// system's reason of a failed write or the place in the input a reader's message concerns.
+// The progress bar: shown only when standard error is a terminal and the input is large; the
+// read is measured by the reader's byte position, the write by the events passed. One per run,
+// for the one terminal; it follows one song at a time.
+class ProgressBar {
+public:
+    static constexpr int64_t kMinimumBytes = int64_t(4) << 20;
+
+    // Whether a bar may be shown at all in this run (standard error a terminal, and enabled).
+    explicit ProgressBar(bool enabled);
+    // A read of song of size bytes starts (the core announces it through the sink).
+    void StartRead(Song& song, const std::string& label, int64_t size);
+    // A write of song, of that many events, read from an input of inputSize bytes, starts.
+    void StartWrite(Song& song, size_t events, int64_t inputSize);
+    // The read or write ended: the bar goes away.
+    void Finish();
+    // Takes the bar off the line so that a message can be printed there; it comes back at the
+    // next update.
+    void Clear();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Start(Song& song, const std::string& label, int64_t maximum, bool reading, bool large);
+    void Tick();
+    void Draw();
+
+    bool enabled_;
+    Song* song_ = nullptr;  // the song followed, while the bar runs
+    bool shown_ = false;
+    bool reading_ = false;
+    std::string label_;
+    int64_t maximum_ = 0;
+    int64_t calls_ = 0;  // yield calls since the start: the events passed while writing
+    int lastPercent_ = -1;
+    Clock::time_point lastDraw_;
+};
+
+// Prints the lines of one file's messages: kind, file, message, explanation, and where in the
+// input a reader's message arose.
 class CliSink : public Message::Sink {
 public:
-    explicit CliSink(bool quiet) : quiet_(quiet) {}
+    // bar, when given, is cleared before a line is printed and told of reads starting.
+    CliSink(bool quiet, ProgressBar* bar) : quiet_(quiet), bar_(bar) {}
 
-    // Starts a new input: names it and forgets the stops and cautions of the one before.
-    void StartFile(const std::string& file);
-    // Messages from now on concern the writing of this output (a name from OutputName); a
-    // writer's stop message gets the system's reason.
+    // Starts a new input of song: names it and forgets the stops and cautions of the one before.
+    void StartFile(const std::string& file, Song* song = nullptr);
+    // Messages from now on concern the writing of this output (a name from OutputName).
     void StartWriting(const std::string& output);
     // Messages from now on concern this file, whatever it is (a name from InputName or
     // OutputName).
@@ -41,37 +80,18 @@ public:
     // A usage error that concerns the current file only (the other files of a batch go on).
     void Usage(const std::string& why);
 
-    void Show(Message::Kind kind, const std::string& message,
-              const std::string& explanation) override;
+    void Show(Message::Kind kind, const std::string& message, const std::string& explanation,
+              const std::string& where) override;
     void ProgressSetParameter(int64_t value, int64_t maximum, const std::string& text) override;
 
 private:
     void Emit(const std::string& line);
 
     bool quiet_;
+    ProgressBar* bar_;
+    Song* song_ = nullptr;
     std::string file_;
-    bool writing_ = false;
     bool stopped_ = false;
     bool cautioned_ = false;
     std::string* capture_ = nullptr;
 };
-
-// The progress bar: shown only when standard error is a terminal and the input is large; the
-// read is measured by the reader's byte position (gProgress), the write by the events passed.
-namespace ProgressBar {
-
-constexpr int64_t kMinimumBytes = int64_t(4) << 20;
-
-// Whether a bar may be shown at all in this run.
-void Enable(bool enabled);
-// A read of size bytes starts (the core announces it through the sink).
-void StartRead(const std::string& label, int64_t size);
-// A write of a song of that many events, read from an input of inputSize bytes, starts.
-void StartWrite(size_t events, int64_t inputSize);
-// The read or write ended: the bar goes away.
-void Finish();
-// Takes the bar off the line so that a message can be printed there; it comes back at the next
-// update.
-void Clear();
-
-}  // namespace ProgressBar

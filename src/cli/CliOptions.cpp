@@ -60,7 +60,7 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
         ->check(CLI::IsMember({"C3", "C4"}, CLI::ignore_case));
     app.add_flag("--force", o.force, "with -d: overwrite files that were there before the run");
     app.add_option("-j,--jobs", o.jobs,
-                   "convert a batch in N worker processes, 1 to 64 (default: one per processor)")
+                   "convert a batch on N threads, 1 to 64 (default: one per processor)")
         ->check(CLI::Range(1, 64));
     app.add_flag("-q,--quiet", o.quiet, "print only stop messages");
     app.add_flag("--info", o.info, "show the song's name, type, format and tracks");

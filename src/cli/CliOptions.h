@@ -29,7 +29,7 @@ struct CliOptions {
     std::string listSelector;  // N, all, xfih or xfkm
     bool force = false;
     bool quiet = false;
-    int jobs = 0;  // -j; 0: one worker per processor
+    int jobs = 0;  // -j; 0: one thread per processor
 
     bool Converting() const { return !info && !list; }
     // The type to write for an output path, from -t or else from the path's extension (SMF

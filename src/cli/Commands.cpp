@@ -7,16 +7,15 @@
 #include "cli/ListChoice.h"
 #include "model/Browser.h"
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "slg/SlgText.h"
-#include "xf/MakerYamaha.h"
 
-bool ReadInput(Converter& converter, const std::string& input, CliSink& sink) {
-    sink.StartFile(InputName(input));
-    const bool ok = converter.Read(input);
-    ProgressBar::Finish();
+bool ReadInput(Converter& converter, const std::string& input, CliSink& sink, const CliRun& run) {
+    sink.StartFile(InputName(input), &converter.song);
+    const bool ok = converter.Read(input, run.settings);
+    run.bar.Finish();
     return ok;
 }
 
@@ -34,8 +33,8 @@ public:
         if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
         if (error_ == 0) return 0;
         sink.About(OutputName("-"));
-        Message::DialogStopShow("書き出すことができません。",
-                                std::string("(") + std::strerror(error_) + ")");
+        sink.Show(Message::Kind::Stop, "書き出すことができません。",
+                  std::string("(") + std::strerror(error_) + ")", {});
         return 1;
     }
 
@@ -51,36 +50,36 @@ int WriteStandardOutput(const std::string& text, CliSink& sink) {
 
 namespace {
 
-std::string InfoText(const std::string& input) {
-    using namespace MyGlobal;
+std::string InfoText(const Song& song) {
+    const SongFacts facts = Facts(song);
     std::string text;
     auto line = [&text](const std::string& label, const std::string& value) {
         text += label + ": " + value + "\n";
     };
-    line("曲名", input == "-" ? InputName(input) : FileIO::DisplayName(input));
-    line("ファイルフォーマット", gMThd->IsSMFFile ? "SMF" : "SLG");
-    line("SMFフォーマット", Utility::IntText(gMThd->Format));
-    line("トラック数", Utility::IntText(int64_t(gMTrk.size())));
-    line("タイムベース", Utility::IntText(gTimeBase));
-    line("イベント数", Utility::IntText(int64_t(gEvents.size())));
-    line("XFIHチャンク", gXFIH ? "あり" : "なし");
-    line("XFKMチャンク", gXFKM ? "あり" : "なし");
-    std::string version = Maker_YAMAHA::IsXFIH ? "XFIH" : "";
-    if (Maker_YAMAHA::IsXFKM) version += version.empty() ? "XFKM" : " XFKM";
+    line("曲名", facts.name == "-" ? InputName(facts.name) : facts.name);
+    line("ファイルフォーマット", facts.isSMF ? "SMF" : "SLG");
+    line("SMFフォーマット", Utility::IntText(facts.format));
+    line("トラック数", Utility::IntText(int64_t(facts.trackNames.size())));
+    line("タイムベース", Utility::IntText(facts.timeBase));
+    line("イベント数", Utility::IntText(int64_t(facts.events)));
+    line("XFIHチャンク", facts.hasXFIH ? "あり" : "なし");
+    line("XFKMチャンク", facts.hasXFKM ? "あり" : "なし");
+    std::string version = facts.isXFIH ? "XFIH" : "";
+    if (facts.isXFKM) version += version.empty() ? "XFKM" : " XFKM";
     line("XFバージョンID", version.empty() ? "なし" : version);
-    for (size_t i = 0; i < gMTrk.size(); ++i)
+    for (size_t i = 0; i < facts.trackNames.size(); ++i)
         text += "Track: " + Utility::IntText(int64_t(i) + 1) + ":" +
-                SlgText::CommentText(gMTrk[i]->SeqName) + "\n";
+                SlgText::CommentText(facts.trackNames[i]) + "\n";
     return text;
 }
 
 }  // namespace
 
-int RunInfo(const CliOptions& options, CliSink& sink) {
-    Converter converter;
-    const std::string& input = options.inputs.front();
-    if (!ReadInput(converter, input, sink)) return 1;
-    return WriteStandardOutput(InfoText(input), sink);
+int RunInfo(const CliRun& run, CliSink& sink) {
+    Song song(sink);
+    Converter converter(song);
+    if (!ReadInput(converter, run.options.inputs.front(), sink, run)) return 1;
+    return WriteStandardOutput(InfoText(song), sink);
 }
 
 ListChoice ListChoice::Parse(const std::string& text) {
@@ -104,34 +103,34 @@ ListChoice ListChoice::Parse(const std::string& text) {
     return result;
 }
 
-std::string ListChoice::Offered() {
-    using namespace MyGlobal;
+std::string ListChoice::Offered(const Song& song) {
     std::string text;
-    if (gMTrk.size() == 1) text = "1、";
-    if (gMTrk.size() > 1) text = "1～" + Utility::IntText(int64_t(gMTrk.size())) + "、";
+    const size_t tracks = song.gMTrk.size();
+    if (tracks == 1) text = "1、";
+    if (tracks > 1) text = "1～" + Utility::IntText(int64_t(tracks)) + "、";
     text += "all";
-    if (gXFIH) text += "、xfih";
-    if (gXFKM) text += "、xfkm";
+    if (song.gXFIH) text += "、xfih";
+    if (song.gXFKM) text += "、xfkm";
     return text;
 }
 
-int RunList(const CliOptions& options, CliSink& sink) {
-    Converter converter;
-    const std::string& input = options.inputs.front();
-    if (!ReadInput(converter, input, sink)) return 1;
+int RunList(const CliRun& run, CliSink& sink) {
+    const CliOptions& options = run.options;
+    Song song(sink);
+    Converter converter(song);
+    if (!ReadInput(converter, options.inputs.front(), sink, run)) return 1;
     const ListChoice choice = ListChoice::Parse(options.listSelector);
-    using MyGlobal::gMTrk;
     const bool lists =
-        choice.valid && (choice.choice == Browser::Choice::All ||
-                         (choice.choice == Browser::Choice::Track && choice.track < gMTrk.size()) ||
-                         (choice.choice == Browser::Choice::XFIH && MyGlobal::gXFIH) ||
-                         (choice.choice == Browser::Choice::XFKM && MyGlobal::gXFKM));
+        choice.valid &&
+        (choice.choice == Browser::Choice::All ||
+         (choice.choice == Browser::Choice::Track && choice.track < song.gMTrk.size()) ||
+         (choice.choice == Browser::Choice::XFIH && song.gXFIH) ||
+         (choice.choice == Browser::Choice::XFKM && song.gXFKM));
     if (!lists) {
         // A usage error, told with what the song has to list.
-        Message::DialogStopShow(
-            choice.valid ? "指定されたトラックはありません。"
-                         : "「" + options.listSelector + "」はトラックの指定ではありません。",
-            "指定できるのは " + ListChoice::Offered() + " です。");
+        song.Stop(choice.valid ? "指定されたトラックはありません。"
+                               : "「" + options.listSelector + "」はトラックの指定ではありません。",
+                  "指定できるのは " + ListChoice::Offered(song) + " です。");
         return 2;
     }
     // Row by row as they are made, so that the listing of a long song is never held whole.
@@ -139,7 +138,7 @@ int RunList(const CliOptions& options, CliSink& sink) {
     std::string piece;
     const std::atomic<bool> never{false};
     Browser::Listing(
-        choice.choice, choice.track,
+        song, run.settings, choice.choice, choice.track,
         [&](std::string_view row) {
             piece.append(row);
             piece.push_back('\n');

@@ -5,6 +5,8 @@
 
 #include "model/Browser.h"
 
+class Song;
+
 struct ListChoice {
     bool valid = false;
     Browser::Choice choice = Browser::Choice::All;
@@ -12,5 +14,5 @@ struct ListChoice {
 
     static ListChoice Parse(const std::string& text);
     // What the loaded song offers, for a selector that names nothing ("1～3、all、xfkm").
-    static std::string Offered();
+    static std::string Offered(const Song& song);
 };

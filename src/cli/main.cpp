@@ -1,12 +1,9 @@
 #include <cstdio>
-#include <cstdlib>
 
 #include "cli/Cli.h"
 
 int main(int argc, char** argv) {
-    const int status = RunCli(argc, argv);
-    // The name tables and the rest die with the process: freeing them one by one would only
-    // lengthen a run that converts one small file. What was printed is flushed.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    // Returns, so that everything is freed as the program ends (and the leak checker of the
+    // sanitizer runs); what was printed is flushed by the library.
+    return RunCli(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Sanitizer.h"
+
 namespace {
 
 // Blocks grow from small (a small song touches little memory) to large (a long song needs few).
@@ -23,6 +25,7 @@ void Arena::NewBlock(size_t atLeast) {
         blocks_.empty() ? kFirstBlock : std::min(blocks_[current_].size * 2, kLargestBlock);
     const size_t size = std::max(grown, atLeast);
     char* data = static_cast<char*>(BigMemory::Allocate(size, true));
+    Sanitizer::Poison(data, size);
     const size_t at = blocks_.empty() ? 0 : current_ + 1;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(at), {data, size});
     current_ = at;
@@ -35,8 +38,10 @@ void Arena::Reset() {
         o.destroy(o.object);
     owners_.clear();
     owners_.shrink_to_fit();
-    for (const Block& b : blocks_)
+    for (const Block& b : blocks_) {
+        Sanitizer::Unpoison(b.data, b.size);
         BigMemory::Free(b.data, b.size);
+    }
     blocks_.clear();
     next_ = end_ = nullptr;
     used_ = 0;
@@ -50,6 +55,15 @@ void Arena::RewindTo(const Mark& mark) {
         o.destroy(o.object);
     }
     used_ = mark.used;
+    // What came after the mark is given back: a pointer still held to it is caught by the
+    // address sanitizer until the memory is handed out again.
+    if (!blocks_.empty()) {
+        const size_t first = mark.next == nullptr ? 0 : mark.block;
+        for (size_t i = first; i < blocks_.size(); ++i) {
+            char* from = i == first && mark.next != nullptr ? mark.next : blocks_[i].data;
+            Sanitizer::Poison(from, static_cast<size_t>(blocks_[i].data + blocks_[i].size - from));
+        }
+    }
     if (mark.next == nullptr) {
         // Nothing was allocated at the mark: start again at the first block.
         current_ = 0;

@@ -9,32 +9,8 @@
 #include <utility>
 #include <vector>
 
-// Large allocations that may be backed by huge pages: a song's lists and event blocks are touched
-// once from end to end, and with small pages most of that time goes into page faults.
-namespace BigMemory {
-// populate: the memory will be used from end to end, so it is mapped in at once rather than page
-// by page as it is first touched.
-void* Allocate(size_t bytes, bool populate = false);
-void Free(void* p, size_t bytes);
-}  // namespace BigMemory
-
-// A standard allocator over BigMemory for the long lists of a song.
-template <class T>
-struct BigAllocator {
-    using value_type = T;
-    BigAllocator() = default;
-    template <class U>
-    BigAllocator(const BigAllocator<U>&) {}
-    T* allocate(size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(BigMemory::Allocate(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) { BigMemory::Free(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const BigAllocator<U>&) const {
-        return true;
-    }
-};
+#include "platform/BigMemory.h"
+#include "platform/Sanitizer.h"
 
 class Arena {
 public:
@@ -79,6 +55,8 @@ private:
         }
         next_ = reinterpret_cast<char*>(p + size);
         used_ += size;
+        // A block's room is hidden from the address sanitizer until it is handed out.
+        Sanitizer::Unpoison(reinterpret_cast<void*>(p), size);
         return reinterpret_cast<void*>(p);
     }
     void NewBlock(size_t atLeast);

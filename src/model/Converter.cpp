@@ -4,15 +4,11 @@
 #include <new>
 #include <numeric>
 
-#include "model/MyGlobal.h"
 #include "model/SongOrder.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
-#include "slg/LineInput.h"
-
-using namespace MyGlobal;
 
 void SortEventsByKey(EventList& events, EventList* scratch) {
     // A song read track by track is a few ascending runs (one per track): merging neighbouring
@@ -43,11 +39,80 @@ void SortEventsByKey(EventList& events, EventList* scratch) {
             std::merge(events.begin() + lo, events.begin() + mid, events.begin() + mid,
                        events.begin() + hi, buffer.begin() + lo, KeyLess);
             merged.push_back(hi);
-            Platform::Yield();
         }
         events.swap(buffer);
         runs = std::move(merged);
     }
+}
+
+ChunkMThd OutputHeader(const ChunkMThd& song, int32_t format, int32_t tracks, int32_t length) {
+    ChunkMThd header(static_cast<uint32_t>(length), static_cast<uint16_t>(format),
+                     static_cast<uint16_t>(tracks), static_cast<uint16_t>(song.SMPTE));
+    // Kept whole: an unknown format number or a count beyond 16 bits is the writer's to cut.
+    header.Format = format;
+    header.NumOfTracks = tracks;
+    header.SMPTE = song.SMPTE;
+    return header;
+}
+
+void EndOfTrackLast(EventList& events,
+                    const std::function<EventPtr(int32_t lastTime, EventPtr end)>& make) {
+    ptrdiff_t at = -1;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i]->IsEndOfTrack()) at = static_cast<ptrdiff_t>(i);
+    if (at >= 0 && at == static_cast<ptrdiff_t>(events.size()) - 1) return;
+    EventPtr end = nullptr;
+    if (at >= 0) {
+        end = events[static_cast<size_t>(at)];
+        events.erase(events.begin() + at);
+    }
+    if (EventPtr last = make(events.empty() ? 0 : events.back()->Time, end)) events.push_back(last);
+}
+
+Converter::ChunkReading::ChunkReading(Converter& converter, ByteReader& stream)
+    : converter_(converter) {
+    converter.streamed_ =
+        converter.StreamTracks != nullptr && converter.StreamTracks->Begin(stream, converter.song);
+}
+
+bool Converter::ChunkReading::Read(const std::string& type, bool keepFirst,
+                                   const std::function<bool(ChunkMTrk&)>& read) {
+    Song& song = converter_.song;
+    auto track = std::make_shared<ChunkMTrk>();
+    track->Type = type;
+    if (type == "XFIH") {
+        track->TrackNumber = -1;
+        song.gXFIH = track;
+    } else if (type == "XFKM") {
+        track->TrackNumber = -2;
+        song.gXFKM = track;
+    } else {
+        track->TrackNumber = static_cast<int32_t>(song.gMTrk.size());
+        song.gMTrk.push_back(track);
+    }
+    chunks_.push_back(track);
+    const bool pass = converter_.streamed_ && type == "MTrk";
+    const Arena::Mark mark = song.gArena.Top();
+    if (pass) track->Events = std::move(spare_);
+    if (!read(*track)) return false;
+    song.gReadPosition.track = Message::ReadPosition::kNoTrack;
+    if (!pass) return true;
+    converter_.StreamTracks->Track(*track);
+    if (keepFirst && track->TrackNumber == 0) return true;
+    spare_ = std::move(track->Events);
+    spare_.clear();
+    track->Events = EventList();
+    // The map's entries go with the track's events; later tracks are read without them, as
+    // they are without any.
+    if (!keepFirst) song.ClearMap();
+    song.gArena.RewindTo(mark);
+    return true;
+}
+
+void Converter::ChunkReading::Done(bool inSongOrder) {
+    if (converter_.streamed_)
+        std::erase_if(chunks_, [](const TrackPtr& c) { return c->Type == "MTrk"; });
+    converter_.song.gEvents.MergeLater(std::move(chunks_), inSongOrder);
 }
 
 void SongEvents::Merge() const {
@@ -85,8 +150,31 @@ void SongEvents::clear() {
     list_.shrink_to_fit();
 }
 
-void Converter::Clear() {
-    MyGlobal::Clear();
+Converter::Converter(Song& s)
+    : song(s),
+      MThd(s.Work.MThd),
+      MTrk(s.Work.MTrk),
+      XFrk(s.Work.XFrk),
+      Events(s.Work.Events),
+      WorkArena(s.Work.WorkArena),
+      StyleMessagesConverted(s.Work.StyleMessagesConverted),
+      LyricsExtracted(s.Work.LyricsExtracted) {}
+
+SongFacts Facts(const Song& song) {
+    SongFacts facts;
+    facts.name = song.gF == "-" ? song.gF : FileIO::DisplayName(song.gF);
+    if (!song.gMThd) return facts;
+    facts.isSMF = song.gMThd->IsSMFFile;
+    facts.format = song.gMThd->Format;
+    facts.timeBase = song.gTimeBase;
+    facts.events = song.gEvents.size();
+    for (const TrackPtr& track : song.gMTrk)
+        facts.trackNames.push_back(track->SeqName);
+    facts.hasXFIH = song.gXFIH != nullptr;
+    facts.hasXFKM = song.gXFKM != nullptr;
+    facts.isXFIH = song.IsXFIH;
+    facts.isXFKM = song.IsXFKM;
+    return facts;
 }
 
 namespace {
@@ -102,9 +190,9 @@ bool IsSLG(std::string_view bytes) {
 
 }  // namespace
 
-bool Converter::Read(const std::string& path) {
+bool Converter::Read(const std::string& path, const SlgSettings& settings) {
     Clear();
-    gF = path;
+    song.gF = path;
     std::string bytes, detail;
     FileIO::ReadError error;
     // The first bytes decide before the rest is read, so a device that never ends is refused at
@@ -114,59 +202,57 @@ bool Converter::Read(const std::string& path) {
     constexpr size_t kMapFrom = size_t(1) << 20;
     std::unique_ptr<FileIO::MappedFile> mapped =
         FileIO::MappedFile::Open(path, error, detail, kMapFrom, FileIO::kInputLimit, accept, 9);
-    if (mapped) return ReadFrom(std::make_shared<ByteReader>(std::move(mapped)));
+    if (mapped) return ReadFrom(std::make_shared<ByteReader>(std::move(mapped)), settings);
     try {
         if (error == FileIO::ReadError::None)
             error = FileIO::ReadWholeFile(path, bytes, detail, FileIO::kInputLimit, accept, 9);
     } catch (const std::bad_alloc&) {
-        Message::OutOfMemory();
+        song.OutOfMemory();
         return false;
     }
     switch (error) {
         case FileIO::ReadError::None:
-            return ReadBytes(std::move(bytes));
+            return ReadBytes(std::move(bytes), settings);
         case FileIO::ReadError::Refused:
-            Message::DialogStopShow(kNotMidi);
+            song.Stop(kNotMidi);
             return false;
         case FileIO::ReadError::TooLarge:
-            Message::DialogStopShow("ファイルが大きすぎます。処理を中止します。",
-                                    "読み込めるファイルは" +
-                                        Utility::IntText(FileIO::kInputLimit >> 20) +
-                                        "MBまでです。");
+            song.Stop("ファイルが大きすぎます。処理を中止します。",
+                      "読み込めるファイルは" + Utility::IntText(FileIO::kInputLimit >> 20) +
+                          "MBまでです。");
             return false;
         default:
-            Message::DialogStopShow("ファイルを開くことができません。",
-                                    FileIO::ReadErrorText(error, detail));
+            song.Stop("ファイルを開くことができません。", FileIO::ReadErrorText(error, detail));
             return false;
     }
 }
 
-bool Converter::ReadBytes(std::string bytes) {
+bool Converter::ReadBytes(std::string bytes, const SlgSettings& settings) {
     if (!IsSMF(bytes) && !IsSLG(bytes)) {
         Clear();
-        ClearWorkingCopies();
-        Message::DialogStopShow(kNotMidi);
+        song.Stop(kNotMidi);
         return false;
     }
-    return ReadFrom(std::make_shared<ByteReader>(std::move(bytes)));
+    return ReadFrom(std::make_shared<ByteReader>(std::move(bytes)), settings);
 }
 
-bool Converter::ReadFrom(std::shared_ptr<ByteReader> input) {
+bool Converter::ReadFrom(std::shared_ptr<ByteReader> input, const SlgSettings& settings) {
+    // The working copies go with the song: they may hold its tracks and events.
     Clear();
-    // The working copies describe the song just cleared; drop them so its events go too.
-    ClearWorkingCopies();
-    gB = std::move(input);
+    song.SetReadSettings(settings);
+    song.gB = std::move(input);
     streamed_ = false;
-    gProgress = 0;
-    gProgressCanceled = false;
-    Message::CurrentSink().ProgressShow("Kadenzo:読込中", 0, 0, "");
+    song.gProgress = 0;
+    song.gProgressCanceled = false;
+    song.Sink().ProgressShow("Kadenzo:読込中", 0, 0, "");
     try {
         return ReadThread();
     } catch (const std::bad_alloc&) {
         // Whatever was read is let go before the message, which may need memory itself.
-        gProgressCanceled = true;
+        song.gProgressCanceled = true;
+        song.gReadPosition.active = false;
         Clear();
-        Message::OutOfMemory();
+        song.OutOfMemory();
         return false;
     }
 }
@@ -174,10 +260,9 @@ bool Converter::ReadFrom(std::shared_ptr<ByteReader> input) {
 namespace {
 
 // A file cut short by someone else while it was read: what was read of it is not the file.
-bool InputLost(const ByteReader& stream) {
+bool InputLost(const ByteReader& stream, const Song& song) {
     if (!stream.Lost()) return false;
-    Message::DialogStopShow("ファイルを開くことができません。",
-                            "読み込み中にファイルが短くなりました。");
+    song.Stop("ファイルを開くことができません。", "読み込み中にファイルが短くなりました。");
     return true;
 }
 
@@ -186,83 +271,66 @@ bool InputLost(const ByteReader& stream) {
 bool Converter::ReadThread() {
     // Messages of the readers may say where they arose while this read runs.
     struct Position {
-        Position() { Message::gReadPosition.Start(); }
-        ~Position() { Message::gReadPosition.active = false; }
-    } position;
-    ByteReader& stream = *gB;
+        Message::ReadPosition& position;
+        explicit Position(Message::ReadPosition& p) : position(p) { position.Start(); }
+        ~Position() { position.active = false; }
+    } position(song.gReadPosition);
+    ByteReader& stream = *song.gB;
     inputLength_ = static_cast<int64_t>(stream.Length());
     stream.SetPosition(0);
     const bool isSMF = stream.Read(4) == "MThd";
     bool ok;
     if (!isSMF) {
-        // The document is read from the line after its identification line.
-        gT = gB;
-        gB.reset();
-        gT->SetPosition(0);
-        MyReadWrite::SkipLine(*gT);
-        Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(gT->Length()),
-                                                    "SLGファイルを読込中");
-        ok = ReadSLG(*gT);
-        ok = ok && !InputLost(*gT);
+        song.gT = song.gB;
+        song.gB.reset();
+        song.gT->SetPosition(0);
+        song.Sink().ProgressSetParameter(0, static_cast<int64_t>(song.gT->Length()),
+                                         "SLGファイルを読込中");
+        ok = ReadSLG(*song.gT);
+        ok = ok && !InputLost(*song.gT, song);
         // Every text was copied into the song: the document is not needed any more.
-        gT.reset();
+        song.gT.reset();
     } else {
-        Message::CurrentSink().ProgressSetParameter(0, static_cast<int64_t>(stream.Length()),
-                                                    "SMFファイルを読込中");
+        song.Sink().ProgressSetParameter(0, static_cast<int64_t>(stream.Length()),
+                                         "SMFファイルを読込中");
         ok = ReadSMF(stream);
-        ok = ok && !InputLost(stream);
+        ok = ok && !InputLost(stream, song);
         // Every byte was copied into the song: the file's bytes are not needed any more.
-        gB.reset();
+        song.gB.reset();
     }
-    gProgressCanceled = true;
+    song.gProgressCanceled = true;
     if (!ok) {
         Clear();
         return false;
     }
-    gEvents.Sort();
+    song.gEvents.Sort();
     return true;
 }
 
-void Converter::ClearWorkingCopies() {
-    fromSong_ = endsErased_ = shareTracks_ = false;
-    Events.clear();
-    Events.shrink_to_fit();
-    MTrk.clear();
-    XFrk.clear();
-    MThd.reset();
-    WorkArena.Reset();
-    StyleMessagesConverted = 0;
-    LyricsExtracted = 0;
-}
-
-const EventList& Converter::gEventsRef() {
-    return gEvents.List();
-}
-
 bool Converter::Erased(const EventType& e) const {
-    return endsErased_ && e.TrackNumber >= 0 && e.Type1 == 0xFF && e.Type2 == 0x2F;
+    return song.Work.endsErased && e.TrackNumber >= 0 && e.IsEndOfTrack();
 }
 
 void Converter::Materialize() {
-    if (!fromSong_) return;
-    Events.reserve(gEvents.size() + (gXFKM ? gXFKM->Events.size() : 0));
-    for (const EventPtr e : gEvents.List())
+    if (!song.Work.fromSong) return;
+    Events.reserve(song.gEvents.size() + (song.gXFKM ? song.gXFKM->Events.size() : 0));
+    for (const EventPtr e : song.gEvents.List())
         if (!Erased(*e)) Events.push_back(e);
-    fromSong_ = false;
-    endsErased_ = false;
+    song.Work.fromSong = false;
+    song.Work.endsErased = false;
 }
 
-bool Converter::Prepare(const WriteOptions& options) {
-    ClearWorkingCopies();
-    if (!gMThd) return false;
+bool Converter::Prepare(const WriteOptions& options, const SlgSettings& settings) {
+    song.Work.Clear();
+    if (!song.gMThd) return false;
 
     const bool format0 = options.format == 0;
     const bool format1 = options.format == 1;
     // The steps read the song's own list until one of them changes it.
-    fromSong_ = true;
-    shareTracks_ = !(format0 && options.xfsm);
+    song.Work.fromSong = true;
+    song.Work.shareTracks = !(format0 && options.xfsm);
 
-    if (options.xfsm && format1) XFAppendSM();
+    if (options.xfsm && format1) XFAppendSM(settings.pCenterC);
     if (options.lyric) {
         if (format1) {
             XFAppendLyric();
@@ -273,13 +341,13 @@ bool Converter::Prepare(const WriteOptions& options) {
         }
     }
     if (format0) {
-        if (gMThd->Format != 0) {
+        if (song.gMThd->Format != 0) {
             EraseEndOfTrack();
             ChangeTo0();
         } else {
             KeepTrack();
         }
-        if (options.xfsm) XFReplaceSM();
+        if (options.xfsm) XFReplaceSM(settings.pCenterC);
     } else {
         if (options.reConstruct) {
             EraseEndOfTrack();
@@ -295,26 +363,27 @@ bool Converter::Prepare(const WriteOptions& options) {
         }
     }
     MThd->NumOfTracks = static_cast<int32_t>(MTrk.size());
-    shareTracks_ = false;
+    song.Work.shareTracks = false;
     return true;
 }
 
 EventList Converter::WorkingEvents() const {
-    if (!fromSong_) return Events;
+    if (!song.Work.fromSong) return Events;
     EventList list;
-    for (const EventPtr e : gEvents)
+    for (const EventPtr e : song.gEvents)
         if (!Erased(*e)) list.push_back(e);
     return list;
 }
 
-bool Converter::Write(const WriteOptions& options, const std::string& outputPath) {
+bool Converter::Write(const WriteOptions& options, const SlgSettings& settings,
+                      const std::string& outputPath) {
     try {
-        if (!Prepare(options)) return false;
+        if (!Prepare(options, settings)) return false;
         return options.fileType == WriteOptions::FileType::SMF ? WriteSMF(outputPath)
-                                                               : WriteSLG(outputPath);
+                                                               : WriteSLG(outputPath, settings);
     } catch (const std::bad_alloc&) {
-        ClearWorkingCopies();
-        Message::OutOfMemory();
+        song.Work.Clear();
+        song.OutOfMemory();
         return false;
     }
 }
@@ -323,9 +392,10 @@ void Converter::SortWorkingCopies() {
     SortEventsByKey(Events);
 }
 
-bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why) {
+bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions& options,
+                   std::string& why) {
     why.clear();
-    if (!gMThd) {
+    if (!song.gMThd) {
         why = "no song is loaded";
         return false;
     }
@@ -337,8 +407,8 @@ bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::str
         why = "rebuilding the tracks by channel needs format 1 output";
         return false;
     }
-    const int32_t song = gMThd->Format;
-    const bool ownTracks = song != 0 && song != 1;  // format 2 (or an unknown format number)
+    const int32_t format = song.gMThd->Format;
+    const bool ownTracks = format != 0 && format != 1;  // format 2 (or an unknown format number)
     WriteOptions resolved;
     resolved.fileType = request.fileType;
     if (request.format >= 0)
@@ -346,17 +416,17 @@ bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::str
     else if (request.byChannel)
         resolved.format = 1;
     else
-        resolved.format = ownTracks ? -1 : song;
+        resolved.format = ownTracks ? -1 : format;
     // Splitting a one-track song into tracks always rebuilds them by channel.
-    resolved.reConstruct = request.byChannel || (resolved.format == 1 && song == 0);
+    resolved.reConstruct = request.byChannel || (resolved.format == 1 && format == 0);
     if (ownTracks && resolved.format == 1 && !resolved.reConstruct) {
-        why = "a format " + std::to_string(song) +
+        why = "a format " + std::to_string(format) +
               " song written as format 1 would keep its tracks and stay format " +
-              std::to_string(song) + "; rebuild it by channel to write format 1";
+              std::to_string(format) + "; rebuild it by channel to write format 1";
         return false;
     }
     if (ownTracks && resolved.format == -1 && (request.xfText || request.lyrics)) {
-        why = "a format " + std::to_string(song) +
+        why = "a format " + std::to_string(format) +
               " song keeps its own tracks, where the XF conversions do not apply; write it as "
               "format 0 or rebuild it by channel";
         return false;
@@ -367,14 +437,14 @@ bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::str
     return true;
 }
 
-bool KeepsItsTracks(const OutputRequest& request) {
+bool KeepsItsTracks(const Song& song, const OutputRequest& request) {
     WriteOptions options;
     std::string why;
-    if (!ResolveOutput(request, options, why) || options.xfsm || options.lyric ||
+    if (!ResolveOutput(song, request, options, why) || options.xfsm || options.lyric ||
         options.reConstruct)
         return false;
     // Format 0 merges the tracks of any other song.
-    return options.format != 0 || gMThd->Format == 0;
+    return options.format != 0 || song.gMThd->Format == 0;
 }
 
 std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options) const {
@@ -389,9 +459,9 @@ std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options)
     if (options.xfsm && StyleMessagesConverted == 0) {
         int32_t kind = 0;
         std::string text;
-        const bool inSong = std::any_of(gEvents.begin(), gEvents.end(), [&](const EventPtr e) {
-            return e->XFExportSM(kind, text);
-        });
+        const bool inSong =
+            std::any_of(song.gEvents.begin(), song.gEvents.end(),
+                        [&](const EventPtr e) { return e->XFExportSM(kind, text, 0); });
         if (!inSong || options.format == 1)
             notes.push_back(
                 {"XFのスタイルメッセージがありません。", "スタイルメッセージの変換は行いません。"});
@@ -401,7 +471,7 @@ std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options)
                              "変換します。"});
     }
     if (options.lyric) {
-        if (!gXFKM)
+        if (!song.gXFKM)
             notes.push_back({"XFカラオケチャンクがありません。", "歌詞の抽出は行いません。"});
         else if (options.format == 0 && LyricsExtracted == 0)
             notes.push_back({"XFカラオケチャンクに歌詞がありません。", "歌詞の抽出は行いません。"});

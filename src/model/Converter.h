@@ -1,12 +1,15 @@
-// The conversion driver: reads a file into the song, and writes the song through the
+// The conversion driver: reads a file into a song, and writes the song through the
 // transformations that the chosen options ask for. Both front ends use it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/Events.h"
+#include "model/SlgSettings.h"
+#include "model/Song.h"
 
 struct WriteOptions {
     enum class FileType { SMF, SLG };
@@ -29,11 +32,27 @@ struct OutputRequest {
 };
 
 // A note for an XF option that finds nothing to convert in the song (the output then equals
-// the output without it); front ends show it with Message::DialogNoteShow or their own way.
+// the output without it); front ends show it as a note.
 struct OutputNote {
     std::string message;
     std::string explanation;
 };
+
+// What the front ends show of a song read: its name, type, format, tracks and XF content.
+struct SongFacts {
+    std::string name;  // the file's name without its folder ("-": standard input)
+    bool isSMF = true;
+    int32_t format = 1;
+    int32_t timeBase = 0;
+    size_t events = 0;
+    std::vector<std::string> trackNames;  // one per track, in order
+    bool hasXFIH = false;                 // the file has an "XFIH" chunk
+    bool hasXFKM = false;                 // ... an "XFKM" chunk
+    bool isXFIH = false;                  // its XF version ID declares an information header
+    bool isXFKM = false;                  // ... and karaoke data
+};
+// The facts of a song read (a song without header gives the default facts).
+SongFacts Facts(const Song& song);
 
 // Takes the tracks of an SMF one by one as they are read, for a conversion that needs no more of
 // the song than one track at a time.
@@ -42,7 +61,7 @@ public:
     virtual ~TrackStream() = default;
     // Called once the header is read, the reader just past it (where it must be left); true
     // when the tracks are to be taken one by one.
-    virtual bool Begin(ByteReader& stream) = 0;
+    virtual bool Begin(ByteReader& stream, Song& song) = 0;
     // An MTrk chunk just read; its events are let go when this returns. Other chunks (XF) are
     // kept in the song as usual.
     virtual void Track(const ChunkMTrk& track) = 0;
@@ -50,29 +69,36 @@ public:
 
 class Converter {
 public:
-    Converter() = default;
+    explicit Converter(Song& song);
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Working copies, rebuilt by every Write; they hold the song's own event objects.
-    std::shared_ptr<ChunkMThd> MThd;
-    std::vector<TrackPtr> MTrk;
-    std::vector<TrackPtr> XFrk;
-    EventList Events;
+    Song& song;
+
+    // Working copies (the song's), rebuilt by every Write; they hold the song's own event
+    // objects.
+    std::shared_ptr<ChunkMThd>& MThd;
+    std::vector<TrackPtr>& MTrk;
+    std::vector<TrackPtr>& XFrk;
+    EventList& Events;
     // The sort key of each element of Events, read from the event itself.
     const KeyList SortOrder{Events};
     // The events a write makes (ends of tracks, XF texts); emptied by the next write.
-    Arena WorkArena;
+    Arena& WorkArena;
+    // What the XF steps of the last Prepare converted.
+    size_t& StyleMessagesConverted;  // style messages turned into text or marker events
+    size_t& LyricsExtracted;         // karaoke lyrics turned into lyric events
 
-    // Empties the song state.
-    static void Clear();
+    // Empties the song and its working copies.
+    void Clear() { song.Clear(); }
 
-    // Reads the file into the song; false (with the song empty) when it could not be read.
-    bool Read(const std::string& path);
+    // Reads the file into the song, its note names with the settings' middle C; false (with the
+    // song empty) when it could not be read.
+    bool Read(const std::string& path, const SlgSettings& settings = {});
     // The same for bytes already in memory (gF names them).
-    bool ReadBytes(std::string bytes);
+    bool ReadBytes(std::string bytes, const SlgSettings& settings = {});
     // The read of a recognised input.
-    bool ReadFrom(std::shared_ptr<ByteReader> input);
+    bool ReadFrom(std::shared_ptr<ByteReader> input, const SlgSettings& settings);
     // The body of a read once the file is open in gB and recognised.
     bool ReadThread();
     bool ReadSMF(ByteReader& stream);
@@ -86,22 +112,24 @@ public:
 
     // Runs the write pipeline and writes the result to outputPath ("-": standard output).
     // False when nothing was written (no song, or a stop message was shown).
-    bool Write(const WriteOptions& options, const std::string& outputPath);
-    // Builds the working copies for the options without writing them.
-    bool Prepare(const WriteOptions& options);
+    bool Write(const WriteOptions& options, const SlgSettings& settings,
+               const std::string& outputPath);
+    // Builds the working copies for the options without writing them (style messages become
+    // texts with the settings' middle C).
+    bool Prepare(const WriteOptions& options, const SlgSettings& settings = {});
     bool WriteSMF(const std::string& outputPath);
-    bool WriteSLG(const std::string& outputPath);
+    bool WriteSLG(const std::string& outputPath, const SlgSettings& settings);
 
     // Output bytes of the working copies (for writers and tests).
     std::string SMFBytes() const;
-    std::string SLGText() const;
+    std::string SLGText(const SlgSettings& settings = {}) const;
 
     void EraseEndOfTrack();
     void ChangeTo0();
     void ChangeTo1();
     void KeepTrack();
-    void XFAppendSM();
-    void XFReplaceSM();
+    void XFAppendSM(int32_t centerC);
+    void XFReplaceSM(int32_t centerC);
     void XFAppendLyric();
     void XFAppend0Lyric();
 
@@ -115,9 +143,6 @@ public:
         return EventType::New<T>(WorkArena, std::forward<Args>(args)...);
     }
 
-    // What the XF steps of the last Prepare converted.
-    size_t StyleMessagesConverted = 0;  // style messages turned into text or marker events
-    size_t LyricsExtracted = 0;         // karaoke lyrics turned into lyric events
     // The options of the last Prepare that found nothing to convert in the song, so that its
     // output equals the output without them: a song without style messages (in format 0: none in
     // the output track) for xfsm; a song without karaoke chunk, or in format 0 a chunk without
@@ -125,27 +150,41 @@ public:
     std::vector<OutputNote> NothingConverted(const WriteOptions& options) const;
 
 private:
+    // The chunks of a read, registered in the song as they come. In a streamed read each track
+    // is handed to the stream once read and its events are let go, their list and room used
+    // again for the next track.
+    class ChunkReading {
+    public:
+        ChunkReading(Converter& converter, ByteReader& stream);
+        // Reads a chunk of type ("MTrk", "XFIH", "XFKM") into a new chunk of the song through
+        // read. keepFirst: a streamed first track keeps its events (its time signatures number
+        // the later tracks' lines); otherwise the map goes with each track's events.
+        bool Read(const std::string& type, bool keepFirst,
+                  const std::function<bool(ChunkMTrk&)>& read);
+        // The song's list is to be made of the chunks read, each in song order or to be sorted.
+        void Done(bool inSongOrder);
+
+    private:
+        Converter& converter_;
+        std::vector<TrackPtr> chunks_;  // every chunk read, a replaced XF chunk included
+        EventList spare_;
+    };
+
     int64_t inputLength_ = 0;
     bool streamed_ = false;
     void SortWorkingCopies();
-    void ClearWorkingCopies();
     // The working list as the steps read it: the song's own list until a step changes it, so
     // that a write that only reads it does not copy it.
-    const EventList& Working() const { return fromSong_ ? gEventsRef() : Events; }
+    const EventList& Working() const { return song.Work.fromSong ? song.gEvents.List() : Events; }
     // Calls f(e) for each event of the working list in order, without making the song's list
     // when it is still to be merged.
     template <class F>
     void ForEachWorking(F f) const;
-    static const EventList& gEventsRef();
     // Makes Events the working list (a copy of the song's list without what was erased), for a
     // step that changes it.
     void Materialize();
     // An event that a step erased from the working list while it was still the song's own.
     bool Erased(const EventType& e) const;
-
-    bool fromSong_ = false;     // the working list is still the song's own list
-    bool endsErased_ = false;   // the ends of the ordinary tracks are erased from it
-    bool shareTracks_ = false;  // KeepTrack may hand out the song's own tracks (in Prepare)
 };
 
 // The pipeline options for the loaded song; false, with a one-line reason in `why`, when the
@@ -158,11 +197,22 @@ private:
 //   - a format 2 song: format 0 merges it (as any song), format 1 needs byChannel (without it
 //     the song would keep its tracks and stay format 2), and kept as it is (format -1) it takes
 //     no XF conversion (their steps run for format 0 or 1 only).
-bool ResolveOutput(const OutputRequest& request, WriteOptions& options, std::string& why);
+bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions& options,
+                   std::string& why);
 
 // True when the request writes the loaded song's own tracks as they are, with no step between:
 // what a writer that works while the song is read can give.
-bool KeepsItsTracks(const OutputRequest& request);
+bool KeepsItsTracks(const Song& song, const OutputRequest& request);
+
+// The header a write gives the song read: its division word, the format and number of tracks
+// written, and the header length (a length kept from the input tells the SLG writer to caution).
+ChunkMThd OutputHeader(const ChunkMThd& song, int32_t format, int32_t tracks, int32_t length = 6);
+
+// Puts the end of track of a list last: an end standing elsewhere is taken out, and what make
+// gives (from the time of the list's last event and the end taken out, none when there was none)
+// goes last; a null from make adds nothing.
+void EndOfTrackLast(EventList& events,
+                    const std::function<EventPtr(int32_t lastTime, EventPtr end)>& make);
 
 // Sorts events by their sort keys, ascending; events of equal keys keep their order. scratch,
 // when given, is room for the merges that a caller sorting list after list keeps (the two lists

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,6 +16,8 @@
 
 class ByteReader;
 class ByteWriter;
+class Song;
+struct SlgSettings;
 class EventType;
 class EventNoteOn;
 class EventMetaBeat;
@@ -81,34 +84,42 @@ public:
         return arena.New<T>(T::kOwnsMemory, std::forward<Args>(args)...);
     }
 
+    // The field separator of SLG lines and browser rows.
+    static constexpr std::string_view gSeparator = "\t";
+
     // The SLG keyword of the classes whose keyword is fixed, empty for the others.
     virtual std::string_view KeyWord() const { return {}; }
     // The time as text, "001|1|000", numbered as the song's reader numbers it.
-    std::string TimeString() const;
+    std::string TimeString(const Song& song) const;
 
     // The SLG line (possibly several lines joined by "\n"), empty when the event has none.
-    virtual std::string MakeSLGString() const;
+    virtual std::string MakeSLGString(const Song& song, const SlgSettings& settings) const;
     // The line with given time texts, appended to out (the writer's hot path).
-    virtual void AppendSLG(std::string& /*out*/, const LineTimes& /*times*/) const {}
+    virtual void AppendSLG(std::string& /*out*/, const LineTimes& /*times*/,
+                           const SlgSettings& /*settings*/) const {}
     // Reads the event's bytes after its status (after its type byte for meta events).
-    virtual void ReadSMF(ByteReader& /*stream*/) {}
+    virtual void ReadSMF(ByteReader& /*stream*/, Song& /*song*/) {}
     // Writes the whole event with its delta time from previousTime.
-    virtual void WriteSMF(ByteWriter& /*stream*/, int32_t /*previousTime*/) const {}
+    virtual void WriteSMF(ByteWriter& /*stream*/, int32_t /*previousTime*/,
+                          const Song& /*song*/) const {}
     // The time text from the tick time through the beat map.
-    virtual std::string MakeTimeString() const;
+    virtual std::string MakeTimeString(const Song& song) const;
     // Track, channel, tick time and serial number.
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time, int32_t serial);
-    // The kind and text of an XF style message; false for anything else.
-    virtual bool XFExportSM(int32_t& /*kind*/, std::string& /*text*/) const { return false; }
+    // The kind and text of an XF style message (note names with middle C as centerC says);
+    // false for anything else.
+    virtual bool XFExportSM(int32_t& /*kind*/, std::string& /*text*/, int32_t /*centerC*/) const {
+        return false;
+    }
     // Replaces the event's bytes with a text.
     virtual void XFSetText(const std::string& /*text*/) {}
-    virtual bool XFFindVersionID() const { return false; }
     // The sung text of a karaoke lyric; false when nothing is left of it.
     virtual bool XFExportLyric(std::string& /*text*/) const { return false; }
     // Values from the fields of an SLG line.
-    virtual void ReadSLG(std::vector<std::string>& /*fields*/) {}
+    virtual void ReadSLG(std::vector<std::string>& /*fields*/, Song& /*song*/) {}
     // The hexadecimal raw-data lines of a byte string.
-    virtual std::string MakeSLGStringSysEx(int32_t length, const std::string& data) const;
+    virtual std::string MakeSLGStringSysEx(int32_t length, const std::string& data,
+                                           const Song& song, const SlgSettings& settings) const;
     // The bytes of a hexadecimal line added to data.
     virtual std::string ReadSLG2(const std::vector<std::string>& fields,
                                  const std::string& data) const;
@@ -118,19 +129,22 @@ public:
     // A keyword line "@META n ..." or a "$" continuation line.
     static bool IsRawLine(const std::vector<std::string>& fields);
     // The tick time from a time text through the beat map.
-    virtual void MakeTimeReal(std::string_view timeString);
+    virtual void MakeTimeReal(std::string_view timeString, Song& song);
     // The sort key: time, track, serial number and channel + 1.
     virtual SortKey MakeSortOrder() const {
         return TimeOnlyKey ? SortKey::TimeOnly(Time)
                            : SortKey::Make(Time, TrackNumber, SortOrder, Channel);
     }
     // The event browser's row; the SLG line unless a class says otherwise.
-    virtual std::string MakeBrowserString() const { return MakeSLGString(); }
+    virtual std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const {
+        return MakeSLGString(song, settings);
+    }
     // The one-line hexadecimal form of a byte string for the browser.
-    virtual std::string MakeBrowserStringSysEx(int32_t length, const std::string& data) const;
+    virtual std::string MakeBrowserStringSysEx(int32_t length, const std::string& data,
+                                               const Song& song, const SlgSettings& settings) const;
     // Track, channel, time text and serial number; converts the text to ticks.
     virtual void SetProperty(int32_t track, int32_t channel, std::string_view timeString,
-                             int32_t serial);
+                             int32_t serial, Song& song);
     // Both times given; converts nothing (the text is derived from the tick time).
     virtual void SetProperty(int32_t track, int32_t channel, int32_t time,
                              std::string_view timeString, int32_t serial);
@@ -138,10 +152,14 @@ public:
     // The hexadecimal raw-data form of this event's bytes under keyword, appended to out.
     // oneLine: the browser form (no "$" continuation lines).
     void AppendSysExText(std::string& out, std::string_view time, std::string_view keyword,
-                         const std::string& data, bool oneLine) const;
+                         const std::string& data, bool oneLine, const SlgSettings& settings) const;
 
     // The chunk an event belongs to, by its track number (none when it does not exist).
-    ChunkMTrk* OwnChunk() const;
+    ChunkMTrk* OwnChunk(const Song& song) const;
+
+    // An end of track, a note-off (a note-on of velocity 0 included): kinds the steps pick out.
+    bool IsEndOfTrack() const { return Type1 == 0xFF && Type2 == 0x2F; }
+    bool IsNoteOff() const;
 
 protected:
     // Start of every line: the time, the separator.
@@ -164,7 +182,7 @@ class KeyList {
 public:
     explicit KeyList(const EventList& events) : events_(&events) {}
     // A list found when asked (one that may be made late).
-    explicit KeyList(const EventList& (*source)()) : source_(source) {}
+    explicit KeyList(std::function<const EventList&()> source) : source_(std::move(source)) {}
     KeyList(const KeyList&) = delete;
     KeyList& operator=(const KeyList&) = delete;
     size_t size() const { return List().size(); }
@@ -174,7 +192,7 @@ public:
 private:
     const EventList& List() const { return source_ ? source_() : *events_; }
     const EventList* events_ = nullptr;
-    const EventList& (*source_)() = nullptr;
+    std::function<const EventList&()> source_;
 };
 
 // The song's list of events in song order. After an SMF is read it is the merge of the tracks'
@@ -225,7 +243,7 @@ private:
 
 class EventMidi : public EventType {
 protected:
-    void WriteStatus(ByteWriter& stream, int32_t previousTime) const;
+    void WriteStatus(ByteWriter& stream, int32_t previousTime, const Song& song) const;
     static void AppendChannelKeyword(std::string& out, int32_t channel, std::string_view keyword);
 };
 
@@ -233,8 +251,8 @@ class EventNote : public EventMidi {
 public:
     uint8_t Note = 0;
     uint8_t Velocity = 0;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
 };
 
 class EventNoteOn : public EventNote {
@@ -246,24 +264,25 @@ public:
     EventNoteOn();
     // The length as "beats|ticks", counted in beats of the entry that numbers the note-on;
     // empty while the note has no length.
-    std::string DurationString() const;
+    std::string DurationString(const Song& song) const;
     // Beat length of the entry that numbers the note-on.
-    int32_t DurationBeatReso() const;
+    int32_t DurationBeatReso(const Song& song) const;
     // Makes and stores the note-off that an SLG note line implies, its length given as text.
-    void MakeNoteOff(std::string_view durationString);
-    std::string MakeSLGString() const override;
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    std::string MakeBrowserString() const override;
+    void MakeNoteOff(std::string_view durationString, Song& song);
+    std::string MakeSLGString(const Song& song, const SlgSettings& settings) const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const override;
 };
 
 class EventNoteOff : public EventNote {
 public:
     EventNoteOff();
-    std::string MakeSLGString() const override { return {}; }
-    void ReadSMF(ByteReader& stream) override;
-    std::string MakeBrowserString() const override { return {}; }
+    std::string MakeSLGString(const Song&, const SlgSettings&) const override { return {}; }
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    std::string MakeBrowserString(const Song&, const SlgSettings&) const override { return {}; }
 };
 
 class EventPoly : public EventMidi {
@@ -271,10 +290,11 @@ public:
     int32_t Note = 0;
     int32_t Pressure = 0;
     EventPoly();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventCont : public EventMidi {
@@ -286,14 +306,15 @@ public:
     static std::string_view RPNSuffix(int32_t value);
 
     EventCont();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 
 private:
-    std::string WriteSLGComment() const;
-    void AppendComment(std::string& out) const;
+    std::string WriteSLGComment(const SlgSettings& settings) const;
+    void AppendComment(std::string& out, const SlgSettings& settings) const;
 };
 
 class EventProg : public EventMidi {
@@ -302,21 +323,23 @@ public:
     static const std::span<const std::string_view> InstrumentName;
 
     EventProg();
-    virtual std::string WriteSLGComment() const;
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    virtual std::string WriteSLGComment(const SlgSettings& settings) const;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMono : public EventMidi {
 public:
     int32_t Pressure = 0;
     EventMono();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventPitch : public EventMidi {
@@ -324,10 +347,11 @@ public:
     uint8_t LSB = 0;
     uint8_t MSB = 0;
     EventPitch();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 // ---------------------------------------------------------------- meta events
@@ -338,8 +362,8 @@ public:
     std::string Data;
     static constexpr bool kOwnsMemory = true;
     EventMeta();
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
     void XFSetText(const std::string& text) override;
 
     // Byte n of Data counted from 1, 0 when Data is shorter.
@@ -353,21 +377,22 @@ public:
     // The event's bytes as an "@META n" line of hexadecimal bytes: for bytes that its own line
     // cannot give back (a length other than its kind's, or a value beyond what the line reads
     // without a message), so that they read back unchanged and silently.
-    void AppendRawSLG(std::string& out, std::string_view time) const;
+    void AppendRawSLG(std::string& out, std::string_view time, const SlgSettings& settings) const;
     // Reads the bytes of such a line (or of its "$" continuation line); false for any other.
     bool ReadRawSLG(const std::vector<std::string>& fields);
 };
 
 class EventText : public EventMeta {
 public:
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    std::string MakeBrowserString() const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const override;
     // A text that holds a tab, a line end or a double quote cannot stand between quotes.
     bool NeedsRawLine() const;
 
 private:
-    void AppendTextComment(std::string& out) const;
+    void AppendTextComment(std::string& out, const SlgSettings& settings) const;
 };
 
 class EventMetaText : public EventText {
@@ -385,10 +410,10 @@ public:
     EventMetaSeqName();
     std::string_view KeyWord() const override { return "@SEQ_NAME"; }
     explicit EventMetaSeqName(const std::string& name);
-    void ReadSMF(ByteReader& stream) override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
     // Names the event's chunk when it has no name yet.
-    void SetTrackName();
+    void SetTrackName(Song& song);
 };
 class EventMetaInstrument : public EventText {
 public:
@@ -415,43 +440,49 @@ public:
 class EventMetaSeqNo : public EventMeta {
 public:
     EventMetaSeqNo();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaChPrefix : public EventMeta {
 public:
     EventMetaChPrefix();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaMidiPort : public EventMeta {
 public:
     EventMetaMidiPort();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaEnd : public EventMeta {
 public:
     EventMetaEnd();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
 };
 
 class EventMetaTempo : public EventMeta {
 public:
     EventMetaTempo();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaSMPTE : public EventMeta {
 public:
     EventMetaSMPTE();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaBeat : public EventMeta {
@@ -463,32 +494,35 @@ public:
     int32_t NextMeasure = 0;
 
     EventMetaBeat();
-    // The default 4/4 entry of the beat map (the flag is ignored).
-    explicit EventMetaBeat(bool flag);
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    // Makes the event an entry of the beat map.
-    void SetBeat();
+    // The default 4/4 entry of the beat map at a time base (the flag is ignored).
+    EventMetaBeat(bool flag, int32_t timeBase);
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    // Makes the event an entry of the song's beat map.
+    void SetBeat(Song& song);
     BeatFrame Frame() const { return {Time, Measure, MeasureReso, BeatReso}; }
 };
 
 class EventMetaKey : public EventMeta {
 public:
     EventMetaKey();
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
 };
 
 class EventMetaSeqSpec : public EventMeta {
 public:
     EventMetaSeqSpec();
     std::string_view KeyWord() const override { return "@SEQ_SPEC"; }
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    bool XFExportSM(int32_t& kind, std::string& text) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    std::string MakeBrowserString() const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    bool XFExportSM(int32_t& kind, std::string& text, int32_t centerC) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const override;
 };
 
 class EventMetaUnknown : public EventMeta {
@@ -497,9 +531,10 @@ public:
     explicit EventMetaUnknown(uint8_t type);
     // "@META " and the type in decimal.
     std::string_view KeyWord() const override;
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    std::string MakeBrowserString() const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const override;
 };
 
 // ---------------------------------------------------------------- system exclusive
@@ -509,11 +544,12 @@ public:
     std::string Data;
     int32_t Length = 0;
     static constexpr bool kOwnsMemory = true;
-    void AppendSLG(std::string& out, const LineTimes& times) const override;
-    void ReadSMF(ByteReader& stream) override;
-    void WriteSMF(ByteWriter& stream, int32_t previousTime) const override;
-    void ReadSLG(std::vector<std::string>& fields) override;
-    std::string MakeBrowserString() const override;
+    void AppendSLG(std::string& out, const LineTimes& times,
+                   const SlgSettings& settings) const override;
+    void ReadSMF(ByteReader& stream, Song& song) override;
+    void WriteSMF(ByteWriter& stream, int32_t previousTime, const Song& song) const override;
+    void ReadSLG(std::vector<std::string>& fields, Song& song) override;
+    std::string MakeBrowserString(const Song& song, const SlgSettings& settings) const override;
 };
 
 class EventF0 : public EventSysEx {
@@ -545,11 +581,11 @@ public:
           SMPTE(division),
           Length(static_cast<int32_t>(length)) {}
 
-    bool ReadSMF(ByteReader& stream);
+    bool ReadSMF(ByteReader& stream, Song& song);
     // The header section of an SLG document, from the line after "@MThd" to its "@END".
-    bool ReadSLG(ByteReader& stream);
+    bool ReadSLG(ByteReader& stream, Song& song);
     void WriteSMF(ByteWriter& stream) const;
-    void WriteSLG(std::string& out) const;
+    void WriteSLG(std::string& out, const Song& song, const SlgSettings& settings) const;
 };
 
 class ChunkMTrk {
@@ -566,12 +602,12 @@ public:
     ChunkMTrk() = default;
     explicit ChunkMTrk(std::string name) : SeqName(std::move(name)) {}
 
-    bool ReadSMF(ByteReader& stream);
+    bool ReadSMF(ByteReader& stream, Song& song);
     // One track section of an SLG document, from the line after its section line to its "@END".
-    bool ReadSLG(ByteReader& stream);
+    bool ReadSLG(ByteReader& stream, Song& song);
     // Stores the section's end of track at the time text given.
-    void ReadSLGEndOfTrack(EventPtr event, std::string_view timeString, int32_t serial);
-    void WriteSMF(ByteWriter& stream) const;
+    void ReadSLGEndOfTrack(EventPtr event, std::string_view timeString, int32_t serial, Song& song);
+    void WriteSMF(ByteWriter& stream, const Song& song) const;
 };
 
 // A new event of the class for a meta type, and for a channel-message status.

@@ -1,30 +1,45 @@
 #include "model/MusicalTime.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "model/Digits.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
-
-using namespace MyGlobal;
 
 namespace MusicalTime {
 
-BeatFrame DefaultFrame() {
+BeatFrame DefaultFrame(int32_t timeBase) {
     BeatFrame f;
     f.Time = 0;
     f.Measure = 1;
-    f.MeasureReso = Utility::ToInt32(4.0 * gTimeBase);
-    f.BeatReso = gTimeBase;
+    f.MeasureReso = Utility::ToInt32(4.0 * timeBase);
+    f.BeatReso = timeBase;
     return f;
 }
 
-void Resolutions(uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso) {
-    double beat = std::ldexp(4.0 * gTimeBase, -static_cast<int>(dd));
+void Resolutions(int32_t timeBase, uint8_t nn, uint8_t dd, int32_t& beatReso,
+                 int32_t& measureReso) {
+    double beat = std::ldexp(4.0 * timeBase, -static_cast<int>(dd));
     beatReso = Utility::ToInt32(beat);
     measureReso = Utility::ToInt32(beat * nn);
+}
+
+BeatFrame NextEntry(int32_t timeBase, const BeatFrame* previous, int32_t time, uint8_t nn,
+                    uint8_t dd) {
+    BeatFrame entry;
+    entry.Time = time;
+    Resolutions(timeBase, nn, dd, entry.BeatReso, entry.MeasureReso);
+    if (!previous) {
+        entry.Measure = 1;
+    } else {
+        // The entry before this one is the one in effect up to here.
+        const int64_t q = previous->MeasureReso != 0
+                              ? (int64_t(time) - int64_t(previous->Time)) / previous->MeasureReso
+                              : 0;
+        entry.Measure = static_cast<int32_t>(previous->Measure + q);
+    }
+    return entry;
 }
 
 // Decimal digits of value at p, at least `digits` of them (zero padded after the minus sign).
@@ -262,82 +277,47 @@ int32_t DurationTicks(std::string_view text, int32_t beatReso) {
     return Utility::ToInt32(beats * beatReso + ticks);
 }
 
-void StartTrack(int32_t trackNumber) {
-    if (trackNumber == 0 || gBeatMap.empty()) {
-        StartFromDefaultBeat();
+void StartTrack(Song& song, int32_t trackNumber) {
+    if (trackNumber == 0 || song.gBeatMap.empty()) {
+        song.StartFromDefaultBeat();
         return;
     }
-    gBeat = gBeatMap.front();
-    gBeatNumber = 0;
+    song.gBeat = song.gBeatMap.front();
+    song.gBeatNumber = 0;
 }
 
-BeatFrame NumberingFrame(const EventType& e, std::string* text) {
-    const ChunkMTrk* chunk = e.TrackNumber < 0 ? e.OwnChunk() : nullptr;
-    if (e.TrackNumber == 0 || gBeatMap.empty() || (chunk && chunk->ReadWithoutMap)) {
+BeatFrame NumberingFrame(const Song& song, const EventType& e, std::string* text) {
+    const ChunkMTrk* chunk = e.TrackNumber < 0 ? e.OwnChunk(song) : nullptr;
+    if (e.TrackNumber == 0 || song.gBeatMap.empty() || (chunk && chunk->ReadWithoutMap)) {
         // The entries of the first track in the order read; the last one read before the event
         // was in effect when the event was read.
-        BeatFrame frame = DefaultFrame();
+        BeatFrame frame = DefaultFrame(song.gTimeBase);
         if (e.TrackNumber == 0) {
+            const std::vector<EventMetaBeat*>& map = song.gBeatMap;
             auto after = std::upper_bound(
-                gBeatMap.begin(), gBeatMap.end(), e.SortOrder,
+                map.begin(), map.end(), e.SortOrder,
                 [](int32_t serial, const EventMetaBeat* b) { return serial <= b->SortOrder; });
-            if (after != gBeatMap.begin()) frame = (*(after - 1))->Frame();
+            if (after != map.begin()) frame = (*(after - 1))->Frame();
         }
         if (text) AppendTickText(*text, frame, e.Time);
         return frame;
     }
     std::string scratch;
-    return AppendCompleteMapText(text ? *text : scratch, SongFrames(), DefaultFrame(), e.Time);
+    return AppendCompleteMapText(text ? *text : scratch, song.Frames(),
+                                 DefaultFrame(song.gTimeBase), e.Time);
 }
 
-static thread_local BeatFrame gReadFrame;
-
-void SetReadFrame(const BeatFrame& frame) {
-    gReadFrame = frame;
-}
-
-const BeatFrame& ReadFrame() {
-    return gReadFrame;
-}
-
-// Every thread keeps its own frames, so that a listing on one thread and a write on another
-// never fill the same cache. A change of the song's map is announced by a new generation.
-static std::atomic<uint64_t> gMapGeneration{0};
-
-const std::vector<BeatFrame>& SongFrames() {
-    thread_local std::vector<BeatFrame> frames;
-    thread_local uint64_t generation = 0;
-    const uint64_t now = gMapGeneration.load(std::memory_order_acquire);
-    if (generation != now || frames.size() > gBeatMap.size()) {
-        frames.clear();
-        generation = now;
+BeatFrame SongEntryForMeasure(Song& song, double measure) {
+    const std::vector<BeatFrame>& frames = song.Frames();
+    if (frames.empty()) return DefaultFrame(song.gTimeBase);
+    auto& cache = song.MeasureCache;
+    if (!cache.valid || cache.entries != frames.size() || !(cache.measure == measure)) {
+        cache.frame = EntryForMeasure(frames, DefaultFrame(song.gTimeBase), measure);
+        cache.valid = true;
+        cache.entries = frames.size();
+        cache.measure = measure;
     }
-    // Entries never change once appended, so only new ones need adding.
-    while (frames.size() < gBeatMap.size())
-        frames.push_back(gBeatMap[frames.size()]->Frame());
-    return frames;
-}
-
-BeatFrame SongEntryForMeasure(double measure) {
-    const std::vector<BeatFrame>& frames = SongFrames();
-    if (frames.empty()) return DefaultFrame();
-    // Lines of one measure follow each other: the last answer is kept for the same question.
-    thread_local uint64_t generation = UINT64_MAX;
-    thread_local size_t size = 0;
-    thread_local double asked = 0;
-    thread_local BeatFrame answer;
-    const uint64_t now = gMapGeneration.load(std::memory_order_acquire);
-    if (generation != now || size != frames.size() || !(asked == measure)) {
-        answer = EntryForMeasure(frames, DefaultFrame(), measure);
-        generation = now;
-        size = frames.size();
-        asked = measure;
-    }
-    return answer;
-}
-
-void SongMapChanged() {
-    gMapGeneration.fetch_add(1, std::memory_order_acq_rel);
+    return cache.frame;
 }
 
 }  // namespace MusicalTime

@@ -9,13 +9,20 @@
 
 #include "model/Events.h"
 
+class Song;
+
 namespace MusicalTime {
 
-// The default 4/4 entry for the current time base: tick 0, measure 1.
-BeatFrame DefaultFrame();
+// The default 4/4 entry at a time base: tick 0, measure 1.
+BeatFrame DefaultFrame(int32_t timeBase);
 
-// Beat and measure lengths of a time signature nn/2^dd at the current time base.
-void Resolutions(uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso);
+// Beat and measure lengths of a time signature nn/2^dd at a time base.
+void Resolutions(int32_t timeBase, uint8_t nn, uint8_t dd, int32_t& beatReso, int32_t& measureReso);
+
+// The map entry a time signature nn/2^dd at time makes after previous (none for the first
+// entry): its lengths, and its measure counted on from previous's.
+BeatFrame NextEntry(int32_t timeBase, const BeatFrame* previous, int32_t time, uint8_t nn,
+                    uint8_t dd);
 
 // "001|1|000": measure and tick at least three digits, a minus sign before the padding.
 void AppendTimeString(std::string& out, int64_t measure, int64_t beat, int64_t tick);
@@ -64,8 +71,9 @@ BeatFrame AppendCompleteMapText(std::string& out, const std::vector<BeatFrame>& 
 // than the measure read (the first entry when there is none).
 BeatFrame EntryForMeasure(const std::vector<BeatFrame>& map, const BeatFrame& fallback,
                           double measure);
-// EntryForMeasure through the song's map (SongFrames).
-BeatFrame SongEntryForMeasure(double measure);
+// EntryForMeasure through the song's map, for the reader (lines of one measure follow each other:
+// the last answer is kept for the same question).
+BeatFrame SongEntryForMeasure(Song& song, double measure);
 
 // "  1|000": beats right-aligned in three characters, ticks at least three digits.
 void AppendDurationText(std::string& out, int32_t ticks, int32_t beatReso);
@@ -75,21 +83,11 @@ int32_t DurationTicks(std::string_view text, int32_t beatReso);
 // Beat-map set-up at the start of a track or XF chunk being read. Track 0 starts from a new
 // default entry; any other chunk from the first entry of the map, or from the default entry
 // when the map is empty (a time signature is optional).
-void StartTrack(int32_t trackNumber);
+void StartTrack(Song& song, int32_t trackNumber);
 
 // The entry that numbers an event of the song, and its time text when text is given: for the
 // first track the entry in effect when the event was read (the last time signature read before
 // it), for every other chunk the finished map, as the readers number them.
-BeatFrame NumberingFrame(const EventType& e, std::string* text = nullptr);
-
-// The entry through which the SLG reader read the last time text (a note's length that follows
-// on its line is counted in its beats).
-void SetReadFrame(const BeatFrame& frame);
-const BeatFrame& ReadFrame();
-
-// The song's map as frames (one per entry of gBeatMap), kept up to date as entries are added.
-const std::vector<BeatFrame>& SongFrames();
-// Drops the frames kept for the song's map (after the map was emptied or replaced).
-void SongMapChanged();
+BeatFrame NumberingFrame(const Song& song, const EventType& e, std::string* text = nullptr);
 
 }  // namespace MusicalTime

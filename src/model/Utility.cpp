@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "model/Song.h"
 #include "platform/ByteStream.h"
-#include "platform/Platform.h"
 
 namespace Utility {
 
@@ -102,12 +102,11 @@ int32_t ReadVariableLength(ByteReader& stream) {
         uint8_t b = stream.ReadUInt8();
         value = (value << 7) | (b & 0x7F);
         if (b < 0x80) break;
-        Platform::Yield();
     }
     return static_cast<int32_t>(value);
 }
 
-void SaveVariableLength(ByteWriter& stream, int32_t value) {
+void SaveVariableLength(ByteWriter& stream, int32_t value, const Song& song) {
     uint32_t v = static_cast<uint32_t>(value);
     uint8_t groups[5];
     int n = 0;
@@ -119,7 +118,7 @@ void SaveVariableLength(ByteWriter& stream, int32_t value) {
     }
     // Past four bytes the value is still written whole (readers take five), so nothing is
     // lost; the caution tells that players may not take it.
-    if (n > 4) Message::DialogCautionShow("時間が長すぎます。", "時間を短くします。");
+    if (n > 4) song.Caution("時間が長すぎます。", "時間を短くします。");
     while (n > 0)
         stream.WriteUInt8(groups[--n]);
 }

@@ -8,6 +8,7 @@
 
 class ByteReader;
 class ByteWriter;
+class Song;
 
 namespace Utility {
 
@@ -32,9 +33,10 @@ inline int32_t ReadInt(std::string_view text) {
 void AppendInt(std::string& out, int64_t value);
 std::string IntText(int64_t value);
 
-// Variable-length quantities of the SMF.
+// Variable-length quantities of the SMF. A value of more than four groups is written whole, with
+// a caution to the song.
 int32_t ReadVariableLength(ByteReader& stream);
-void SaveVariableLength(ByteWriter& stream, int32_t value);
+void SaveVariableLength(ByteWriter& stream, int32_t value, const Song& song);
 
 // Splits at every occurrence of sep (an empty text gives one empty field).
 std::vector<std::string> Split(std::string_view text, char sep);

@@ -6,11 +6,16 @@
 #include <cstdlib>
 #include <new>
 
-#include "model/Arena.h"
+#include "platform/BigMemory.h"
+#include "platform/Sanitizer.h"
 
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+
+// The address sanitizer sees only what the ordinary allocator gives: large lists come from it
+// too, so that a use after they are freed is found.
+constexpr bool kSanitized = Sanitizer::kAddress;
 
 bool IsLarge(size_t bytes) {
     return bytes >= kHugePage;
@@ -27,7 +32,7 @@ namespace BigMemory {
 
 void* Allocate(size_t bytes, bool populate) {
     if (bytes == 0) bytes = 1;
-    if (!IsLarge(bytes)) {
+    if (!IsLarge(bytes) || kSanitized) {
         void* p = std::malloc(bytes);
         if (!p) throw std::bad_alloc();
         return p;
@@ -55,7 +60,7 @@ void* Allocate(size_t bytes, bool populate) {
 void Free(void* p, size_t bytes) {
     if (!p) return;
     if (bytes == 0) bytes = 1;
-    if (!IsLarge(bytes))
+    if (!IsLarge(bytes) || kSanitized)
         std::free(p);
     else
         ::munmap(p, PageRounded(bytes));

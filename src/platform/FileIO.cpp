@@ -14,8 +14,6 @@
 #include <cstring>
 #include <random>
 
-#include "platform/Platform.h"
-
 namespace FileIO {
 
 ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
@@ -122,7 +120,8 @@ namespace {
 
 // The temporary files being written, for the signal handler to remove: fixed slots of plain
 // characters, because a handler may touch nothing that could be half-changed.
-constexpr int kSlots = 32;
+// As many as a batch of the most threads writes at once, and more.
+constexpr int kSlots = 128;
 struct TemporarySlot {
     std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 holds a path to remove
     char path[PATH_MAX] = {};
@@ -156,8 +155,6 @@ extern "C" void RemoveTemporariesAndDie(int signal) {
 
 const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-thread_local constinit int tLastOutputError = 0;
-
 // Holds the end signals back for its lifetime (this thread's); one that came meanwhile is
 // delivered at the end.
 class SignalBlock {
@@ -180,8 +177,9 @@ private:
 // Creates a new file with a unique name in dir, mode 0666 less the umask; -1 when none could be
 // made. Like mkstemp, but without its fixed mode 0600.
 int CreateTemporary(const std::string& dir, std::string& path) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = dir + "/.kadenzo-";
         for (int i = 0; i < 8; ++i)
@@ -230,10 +228,6 @@ void FileIO::RemoveTemporariesOnSignals() {
     }
 }
 
-int FileIO::LastOutputError() {
-    return tLastOutputError;
-}
-
 std::string FileIO::WriteFailureHint(int error) {
     switch (error) {
         case EBUSY:
@@ -248,11 +242,19 @@ std::string FileIO::WriteFailureHint(int error) {
     }
 }
 
-bool FileIO::RefuseOwnInput(const std::string& input, const std::string& output) {
+std::string FileIO::WriteFailureText(int error) {
+    std::string text = WriteFailureHint(error);
+    if (error != 0) text += (text.empty() ? "(" : " (") + std::string(std::strerror(error)) + ")";
+    return text;
+}
+
+bool FileIO::RefuseOwnInput(const std::string& input, const std::string& output,
+                            Message::Sink& sink) {
     if (input == "-" || output == "-" || !SameFile(input, output)) return false;
-    Message::DialogStopShow(
-        "入力ファイルと同じファイルには書き出せません。",
-        "入力: " + input + "、出力: " + output + "。別の名前か別のフォルダを指定してください。");
+    sink.Show(
+        Message::Kind::Stop, "入力ファイルと同じファイルには書き出せません。",
+        "入力: " + input + "、出力: " + output + "。別の名前か別のフォルダを指定してください。",
+        {});
     return true;
 }
 
@@ -262,14 +264,14 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Fail(int error) {
     failed_ = true;
-    tLastOutputError = error;
+    error_ = error;
     return false;
 }
 
 bool OutputFile::Open(const std::string& path) {
     Abandon();
     failed_ = false;
-    tLastOutputError = 0;
+    error_ = 0;
     path_ = path;
     toStdout_ = false;
     direct_ = false;

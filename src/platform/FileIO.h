@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Platform.h"
+
 namespace FileIO {
 
 enum class ReadError { None, NotFound, NoPermission, IsDirectory, Refused, TooLarge, Other };
@@ -39,19 +41,18 @@ void RemoveTemporariesOnSignals();
 // Removes the temporary files of outputs still being written; safe in a signal handler.
 void RemoveTemporaries();
 
-// The system's error number of this thread's last output file, when it failed (0 otherwise), so
-// that a front end can give the system's reason with the writer's stop message.
-int LastOutputError();
-
-// The explanation of a writer's stop message for a failed output with the system's error number
-// (LastOutputError()): that another program may hold the file, only when the system's reason is
-// that it is busy or locked (the front ends add the system's reason itself); empty otherwise.
+// That another program may hold the file, as the reason of a failed output with the system's
+// error number: only when the system's reason is that the file is busy or locked; empty
+// otherwise.
 std::string WriteFailureHint(int error);
+// The explanation of a writer's stop message: the hint above, then the system's reason in
+// parentheses (none for an error number of 0).
+std::string WriteFailureText(int error);
 
 // Refuses to write an output that is the input itself, by any name (a symbolic or hard link, or
-// another letter case on a file system that ignores it): shows the stop message naming both and
-// returns true. Standard input and output ("-") are never the same file.
-bool RefuseOwnInput(const std::string& input, const std::string& output);
+// another letter case on a file system that ignores it): shows the stop message naming both on
+// sink and returns true. Standard input and output ("-") are never the same file.
+bool RefuseOwnInput(const std::string& input, const std::string& output, Message::Sink& sink);
 
 }  // namespace FileIO
 
@@ -72,6 +73,8 @@ public:
     // Drops what was written; the chosen name is left as it was.
     void Abandon();
     bool Failed() const { return failed_; }
+    // The system's error number of the failure, 0 while nothing failed.
+    int Error() const { return error_; }
     // True when what is written goes to a temporary file that only Commit() puts in place.
     bool Staged() const { return fd_ >= 0 && !toStdout_ && !direct_ && !inPlace_; }
     // Replaces the first `length` bytes written so far with `start`, moving what follows (a
@@ -93,5 +96,6 @@ private:
     bool direct_ = false;   // an existing device or pipe, written without a temporary file
     bool inPlace_ = false;  // an existing file overwritten at Commit(), without temporary file
     bool failed_ = false;
+    int error_ = 0;
     std::string buffer_;
 };

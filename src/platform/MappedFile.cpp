@@ -10,30 +10,39 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 namespace FileIO {
 namespace {
 
-// The one mapping guarded against bus errors (a second one at the same time is read instead).
-std::atomic<uintptr_t> gStart{0};
-std::atomic<uintptr_t> gEnd{0};
-volatile sig_atomic_t gLost = 0;
-struct sigaction gPrevious {};
+// The mappings guarded against bus errors, one slot each (a mapping that finds no free slot is
+// read instead): fixed slots of plain values, the only thing a signal handler may look at. The
+// one process-wide table of the reader, as the signal it answers is the process's.
+constexpr int kSlots = 64;
+struct Guard {
+    std::atomic<uintptr_t> start{0};  // 0: free
+    std::atomic<uintptr_t> end{0};
+    std::atomic<int> lost{0};
+};
+constinit Guard gGuards[kSlots];
+static_assert(std::atomic<uintptr_t>::is_always_lock_free);
+constinit struct sigaction gPrevious {};
 
-// A page of the mapping that the file no longer backs becomes a page of zeros, and the read
-// goes on; any other bus error is the previous handler's (by default the end of the program).
+// A page of a mapping that the file no longer backs becomes a page of zeros, and the read goes
+// on; any other bus error is the previous handler's (by default the end of the program).
 extern "C" void OnBusError(int signal, siginfo_t* info, void* context) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
-    const uintptr_t start = gStart.load(), end = gEnd.load();
-    if (start != 0 && at >= start && at < end) {
+    for (Guard& guard : gGuards) {
+        const uintptr_t start = guard.start.load(), end = guard.end.load();
+        if (start == 0 || at < start || at >= end) continue;
         const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
         void* base = reinterpret_cast<void*>(at & ~(page - 1));
         if (::mmap(base, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
             MAP_FAILED) {
-            gLost = 1;
+            guard.lost = 1;
             return;
         }
+        break;
     }
     if (gPrevious.sa_flags & SA_SIGINFO) {
         gPrevious.sa_sigaction(signal, info, context);
@@ -46,15 +55,35 @@ extern "C" void OnBusError(int signal, siginfo_t* info, void* context) {
     ::signal(signal, SIG_DFL);  // returning re-runs the access, which now ends the program
 }
 
+constinit std::atomic<bool> gInstalled{false};
+constinit std::atomic<bool> gInstalling{false};
+
 void InstallHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = OnBusError;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGBUS, &action, &gPrevious);
-    });
+    if (gInstalled.load()) return;
+    if (gInstalling.exchange(true)) {
+        // Another thread installs it: wait the moment it takes.
+        while (!gInstalled.load())
+            std::this_thread::yield();
+        return;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &gPrevious);
+    gInstalled = true;
+}
+
+// A free slot taken for a mapping; -1 when all are taken.
+int TakeSlot(uintptr_t start, uintptr_t end) {
+    for (int i = 0; i < kSlots; ++i) {
+        uintptr_t expected = 0;
+        if (!gGuards[i].start.compare_exchange_strong(expected, start)) continue;
+        gGuards[i].lost = 0;
+        gGuards[i].end = end;
+        return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -82,19 +111,17 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, ReadError&
             if (accept && !accept(first)) {
                 error = ReadError::Refused;
             } else {
-                uintptr_t expected = 0;
                 InstallHandler();
                 // Mapped whole at once: a fault every few pages would cost more.
                 void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
                 if (p != MAP_FAILED) {
                     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-                    if (gStart.compare_exchange_strong(expected, start)) {
+                    const int slot = TakeSlot(start, start + size);
+                    if (slot >= 0) {
                         ::madvise(p, size, MADV_SEQUENTIAL);
-                        gLost = 0;
-                        gEnd = start + size;
-                        result.reset(new MappedFile(static_cast<const char*>(p), size));
+                        result.reset(new MappedFile(static_cast<const char*>(p), size, slot));
                     } else {
-                        ::munmap(p, size);  // another mapping holds the guard: read instead
+                        ::munmap(p, size);  // no guard left: read instead
                     }
                 }
             }
@@ -106,12 +133,12 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, ReadError&
 
 MappedFile::~MappedFile() {
     ::munmap(const_cast<char*>(data_), size_);
-    gEnd = 0;
-    gStart = 0;
+    gGuards[slot_].end = 0;
+    gGuards[slot_].start = 0;
 }
 
 bool MappedFile::Lost() const {
-    return gLost != 0;
+    return gGuards[slot_].lost != 0;
 }
 
 }  // namespace FileIO

@@ -33,9 +33,10 @@ public:
     bool Lost() const;
 
 private:
-    MappedFile(const char* data, size_t size) : data_(data), size_(size) {}
+    MappedFile(const char* data, size_t size, int slot) : data_(data), size_(size), slot_(slot) {}
     const char* data_;
     size_t size_;
+    int slot_;  // its guard against bus errors
 };
 
 }  // namespace FileIO

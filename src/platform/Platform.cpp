@@ -3,23 +3,16 @@
 #include <cstdio>
 
 namespace Message {
-namespace {
 
-class StderrSink : public Sink {
-public:
-    void Show(Kind kind, const std::string& message, const std::string& explanation) override {
-        std::string line = KindText(kind);
-        if (!line.empty()) line += ": ";
-        line += message;
-        if (!explanation.empty()) line += " " + explanation;
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-};
-
-StderrSink gDefaultSink;
-std::atomic<Sink*> gSink{&gDefaultSink};
-
-}  // namespace
+void StderrSink::Show(Kind kind, const std::string& message, const std::string& explanation,
+                      const std::string& where) {
+    std::string line = KindText(kind);
+    if (!line.empty()) line += ": ";
+    line += message;
+    if (!explanation.empty()) line += " " + explanation;
+    if (!where.empty()) line += " (" + where + ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 const char* KindText(Kind kind) {
     switch (kind) {
@@ -34,31 +27,6 @@ const char* KindText(Kind kind) {
     }
     return "";
 }
-
-void SetSink(Sink* sink) {
-    gSink = sink ? sink : &gDefaultSink;
-}
-Sink& CurrentSink() {
-    return *gSink.load();
-}
-
-void DialogStopShow(const std::string& message, const std::string& explanation) {
-    CurrentSink().Show(Kind::Stop, message, explanation);
-}
-void DialogCautionShow(const std::string& message, const std::string& explanation) {
-    CurrentSink().Show(Kind::Caution, message, explanation);
-}
-void DialogNoteShow(const std::string& message, const std::string& explanation) {
-    CurrentSink().Show(Kind::Note, message, explanation);
-}
-void MsgBox(const std::string& text) {
-    CurrentSink().Show(Kind::Plain, text, {});
-}
-void OutOfMemory() {
-    DialogStopShow("メモリが足りません。処理を中止します。");
-}
-
-ReadPosition gReadPosition;
 
 std::string ReadPosition::Text() const {
     std::string text;
@@ -81,19 +49,9 @@ std::string ReadPosition::Text() const {
     return text;
 }
 
-ScopedSink::ScopedSink(Sink& sink) : previous_(gSink.exchange(&sink)) {}
-ScopedSink::~ScopedSink() {
-    gSink = previous_;
-}
-
 }  // namespace Message
 
 namespace Platform {
-
-std::atomic<YieldHook> gYieldHook{nullptr};
-void SetYieldHook(YieldHook hook) {
-    gYieldHook = hook;
-}
 
 void SetMacFileCodes(const std::string&, const std::string&, const std::string&) {}
 FourCC GetMacCreator(const std::string&) {

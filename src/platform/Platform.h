@@ -1,9 +1,9 @@
-// The small layer that stands for the platform: message sink, progress, yield/cancel hook and
-// file attributes. The core talks to the outside world only through this header.
+// The small layer that stands for the platform: message sinks, the place a message concerns, and
+// file attributes. The core talks to the outside world only through this header; every sink is
+// an object handed to the song it serves, never a process-wide one.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -19,8 +19,11 @@ const char* KindText(Kind kind);
 class Sink {
 public:
     virtual ~Sink() = default;
-    // Shows one message and returns when the user has dismissed it.
-    virtual void Show(Kind kind, const std::string& message, const std::string& explanation) = 0;
+    // Shows one message and returns when the user has dismissed it. where is the place in the
+    // file the message concerns ("track 2, tick 480, byte 1234", "track 1, line 7"), empty when
+    // it concerns no place.
+    virtual void Show(Kind kind, const std::string& message, const std::string& explanation,
+                      const std::string& where) = 0;
     // Progress dialog: shown at the start of a read, updated once the size is known.
     virtual void ProgressShow(const std::string& /*title*/, int64_t /*value*/, int64_t /*maximum*/,
                               const std::string& /*text*/) {}
@@ -28,18 +31,12 @@ public:
                                       const std::string& /*text*/) {}
 };
 
-// Installs the sink that receives every message; nullptr restores the default, which writes
-// to standard error. A read thread may report while the sink is changed: the sink is reached
-// through an atomic pointer, and a sink must outlive every thread that may still report to it.
-void SetSink(Sink* sink);
-Sink& CurrentSink();
-
-void DialogStopShow(const std::string& message, const std::string& explanation = {});
-void DialogCautionShow(const std::string& message, const std::string& explanation = {});
-void DialogNoteShow(const std::string& message, const std::string& explanation = {});
-void MsgBox(const std::string& text);
-// The stop of an allocation that failed: whatever was under way is abandoned.
-void OutOfMemory();
+// One line per message on standard error, kind first.
+class StderrSink : public Sink {
+public:
+    void Show(Kind kind, const std::string& message, const std::string& explanation,
+              const std::string& where) override;
+};
 
 // Keeps every message in order, for tests and for front ends that show them later.
 class RecordingSink : public Sink {
@@ -48,18 +45,27 @@ public:
         Kind kind;
         std::string message;
         std::string explanation;
-        bool operator==(const Entry&) const = default;
+        std::string where = {};
+        // Two messages are the same message wherever they arose.
+        bool operator==(const Entry& other) const {
+            return kind == other.kind && message == other.message &&
+                   explanation == other.explanation;
+        }
     };
     std::vector<Entry> entries;
-    void Show(Kind kind, const std::string& message, const std::string& explanation) override {
-        entries.push_back({kind, message, explanation});
+    void Show(Kind kind, const std::string& message, const std::string& explanation,
+              const std::string& where) override {
+        entries.push_back({kind, message, explanation, where});
+    }
+    // Shows what was kept on another sink, in order.
+    void ReplayOn(Sink& sink) const {
+        for (const Entry& e : entries)
+            sink.Show(e.kind, e.message, e.explanation, e.where);
     }
 };
 
-// Where a read stands, kept up to date by the readers (once per event or line) while a read runs,
-// so that a sink may say where a message arose, after the message's own text. Positions not
-// known are -1. Like the song it belongs to the one read that runs; a sink that wants it reads it
-// on the reading thread, where messages are shown.
+// Where a read stands, kept up to date by the readers (once per event or line), so that a
+// message may say where it arose. Positions not known are -1.
 struct ReadPosition {
     static constexpr int32_t kNoTrack = INT32_MIN;
     bool active = false;
@@ -76,32 +82,10 @@ struct ReadPosition {
     // "track 2, tick 480, byte 1234"; "XFKM, line 40"; empty when nothing is known.
     std::string Text() const;
 };
-extern ReadPosition gReadPosition;
-
-// Installs a sink for the lifetime of the object and restores the previous one afterwards.
-class ScopedSink {
-public:
-    explicit ScopedSink(Sink& sink);
-    ~ScopedSink();
-    ScopedSink(const ScopedSink&) = delete;
-    ScopedSink& operator=(const ScopedSink&) = delete;
-
-private:
-    Sink* previous_;
-};
 
 }  // namespace Message
 
 namespace Platform {
-
-// Called once per pass of every long loop; the GUI may use it, the command line leaves it empty.
-// Atomic, so that setting it never races with a read thread that calls it.
-using YieldHook = void (*)();
-void SetYieldHook(YieldHook hook);
-extern std::atomic<YieldHook> gYieldHook;
-inline void Yield() {
-    if (YieldHook hook = gYieldHook.load(std::memory_order_relaxed)) hook();
-}
 
 // Mac file type and creator codes. Linux has no such attributes: setting does nothing and
 // reading gives four zero bytes. Kept behind these two calls so another platform can fill them in.

@@ -6,10 +6,9 @@
 
 #include <cstring>
 
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
-#include "platform/Platform.h"
 
 namespace MyReadWrite {
 
@@ -52,10 +51,10 @@ std::string_view NextLine(ByteReader& stream) {
 
 }  // namespace
 
-std::string_view MyReadLine(ByteReader& stream) {
-    ++MyGlobal::gReadLine;
+std::string_view MyReadLine(ByteReader& stream, Song& song) {
+    ++song.gReadLine;
     // The identification line before line 1 is read without counting it.
-    Message::gReadPosition.line = int64_t(MyGlobal::gReadLine) + 1;
+    song.gReadPosition.line = int64_t(song.gReadLine) + 1;
     return NextLine(stream);
 }
 
@@ -95,8 +94,8 @@ void SplitFields(std::string_view line, std::vector<std::string>& fields) {
     fields.resize(anyText ? count : 0);
 }
 
-void ReadData(ByteReader& stream, std::vector<std::string>& fields) {
-    SplitFields(MyReadLine(stream), fields);
+void ReadData(ByteReader& stream, std::vector<std::string>& fields, Song& song) {
+    SplitFields(MyReadLine(stream, song), fields);
 }
 
 }  // namespace MyReadWrite

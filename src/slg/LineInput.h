@@ -7,11 +7,12 @@
 #include <vector>
 
 class ByteReader;
+class Song;
 
 namespace MyReadWrite {
 
-// The next line without its line end; counts it in gReadLine.
-std::string_view MyReadLine(ByteReader& stream);
+// The next line without its line end; counts it in the song's gReadLine.
+std::string_view MyReadLine(ByteReader& stream, Song& song);
 
 // Passes over a line without counting it (the identification line).
 void SkipLine(ByteReader& stream);
@@ -22,6 +23,6 @@ void SkipLine(ByteReader& stream);
 void SplitFields(std::string_view line, std::vector<std::string>& fields);
 
 // Reads one line and replaces fields with its fields.
-void ReadData(ByteReader& stream, std::vector<std::string>& fields);
+void ReadData(ByteReader& stream, std::vector<std::string>& fields, Song& song);
 
 }  // namespace MyReadWrite

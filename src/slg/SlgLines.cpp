@@ -7,17 +7,18 @@
 
 #include "model/Digits.h"
 #include "model/MusicalTime.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/Platform.h"
 #include "slg/SlgText.h"
 #include "vocabulary/MusicNote.h"
 
-using namespace MyGlobal;
 using Utility::AppendFormatted;
 using Utility::AppendInt;
 
 namespace {
+
+constexpr std::string_view gSeparator = EventType::gSeparator;
 
 // One channel-event line built in a fixed buffer and appended whole: these lines are most of a
 // document, and appending piece by piece costs more than building them.
@@ -91,23 +92,49 @@ void AppendSeparator(std::string& out) {
 }
 
 // Reads fields[i] as a whole number within [lo, hi] (a caution, and the nearest, outside it).
-int32_t Field(const std::vector<std::string>& fields, size_t i, std::string_view name, int32_t lo,
-              int32_t hi) {
-    return SlgText::NumberInRange(name, i < fields.size() ? fields[i] : std::string(), lo, hi);
+int32_t Field(const Song& song, const std::vector<std::string>& fields, size_t i,
+              std::string_view name, int32_t lo, int32_t hi) {
+    return SlgText::NumberInRange(song, name, i < fields.size() ? fields[i] : std::string(), lo,
+                                  hi);
 }
 
 // A data byte of a channel message holds 0-127.
-int32_t DataField(const std::vector<std::string>& fields, size_t i, std::string_view name) {
-    return Field(fields, i, name, 0, 127);
+int32_t DataField(const Song& song, const std::vector<std::string>& fields, size_t i,
+                  std::string_view name) {
+    return Field(song, fields, i, name, 0, 127);
 }
 
 // A byte of a meta event's data holds 0-255.
-uint8_t ByteField(std::string_view text, std::string_view name) {
-    return static_cast<uint8_t>(SlgText::NumberInRange(name, text, 0, 255));
+uint8_t ByteField(const Song& song, std::string_view text, std::string_view name) {
+    return static_cast<uint8_t>(SlgText::NumberInRange(song, name, text, 0, 255));
 }
 
-// The decimal text of 2 to the power n, exact for every byte value. Powers beyond 64 bits come
-// from a table made once (and safely, whichever thread comes first), when first needed.
+// The decimal texts of 2 to the powers 64 to 255, most significant digit first and ended by a
+// zero byte; made by the compiler (2^255 has 77 digits).
+struct PowerTexts {
+    char text[192][80] = {};
+};
+constexpr PowerTexts MakePowerTexts() {
+    PowerTexts t;
+    char digits[80] = {'1'};  // least significant digit first
+    int count = 1;
+    for (int power = 0; power < 256; ++power) {
+        if (power >= 64)
+            for (int i = 0; i < count; ++i)
+                t.text[power - 64][i] = digits[count - 1 - i];
+        int carry = 0;
+        for (int i = 0; i < count; ++i) {
+            const int d = (digits[i] - '0') * 2 + carry;
+            digits[i] = static_cast<char>('0' + d % 10);
+            carry = d / 10;
+        }
+        if (carry) digits[count++] = static_cast<char>('0' + carry);
+    }
+    return t;
+}
+constexpr PowerTexts kPowerTexts = MakePowerTexts();
+
+// The decimal text of 2 to the power n, exact for every byte value.
 void AppendPowerOfTwo(std::string& out, uint8_t n) {
     if (n < 64) {
         char digits[24];
@@ -115,22 +142,7 @@ void AppendPowerOfTwo(std::string& out, uint8_t n) {
         out.append(digits, r.ptr);
         return;
     }
-    static const std::array<std::string, 256> texts = [] {
-        std::array<std::string, 256> t;
-        std::string digits = "1";  // least significant digit first
-        for (size_t power = 0; power < t.size(); ++power) {
-            t[power].assign(digits.rbegin(), digits.rend());
-            int carry = 0;
-            for (char& c : digits) {
-                int d = (c - '0') * 2 + carry;
-                c = static_cast<char>('0' + d % 10);
-                carry = d / 10;
-            }
-            if (carry) digits.push_back(static_cast<char>('0' + carry));
-        }
-        return t;
-    }();
-    out.append(texts[n]);
+    out.append(kPowerTexts.text[n - 64]);
 }
 
 const char* const kSharpMajor[] = {"C Major", "G Major", "D Major",  "A Major",
@@ -174,17 +186,19 @@ bool KeyFromName(std::string_view name, int8_t& sf, uint8_t& mi) {
     return false;
 }
 
-int32_t NumberInRange(std::string_view field, std::string_view text, int32_t lo, int32_t hi) {
+int32_t NumberInRange(const Song& song, std::string_view field, std::string_view text, int32_t lo,
+                      int32_t hi) {
     const int32_t value = Utility::ReadInt(text);
     if (value >= lo && value <= hi) return value;
     const int32_t used = value < lo ? lo : hi;
-    OutOfRange(field, text, Utility::IntText(used));
+    OutOfRange(song, field, text, Utility::IntText(used));
     return used;
 }
 
-void OutOfRange(std::string_view field, std::string_view text, std::string_view used) {
-    Message::DialogCautionShow(std::string(field) + "「" + std::string(text) + "」は範囲外です。",
-                               std::string(used) + "として変換します。");
+void OutOfRange(const Song& song, std::string_view field, std::string_view text,
+                std::string_view used) {
+    song.Caution(std::string(field) + "「" + std::string(text) + "」は範囲外です。",
+                 std::string(used) + "として変換します。");
 }
 
 std::string CommentText(std::string_view text) {
@@ -206,87 +220,92 @@ void EventMidi::AppendChannelKeyword(std::string& out, int32_t channel, std::str
     out.append(keyword);
 }
 
-std::string EventNoteOn::MakeSLGString() const {
+std::string EventNoteOn::MakeSLGString(const Song& song, const SlgSettings& settings) const {
     std::string out;
-    AppendSLG(out, {TimeString(), DurationString()});
+    AppendSLG(out, {TimeString(song), DurationString(song)}, settings);
     return out;
 }
 
-std::string EventNoteOn::MakeBrowserString() const {
-    return MakeSLGString();
+std::string EventNoteOn::MakeBrowserString(const Song& song, const SlgSettings& settings) const {
+    return MakeSLGString(song, settings);
 }
 
-void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventNoteOn::AppendSLG(std::string& out, const LineTimes& times,
+                            const SlgSettings& settings) const {
     if (Velocity == 0) return;
     // A note that never met its note-off (held to the end) has the length "-".
-    ChannelLine(times.time, Channel, MusicNote::NoteName(Note))
+    ChannelLine(times.time, Channel, MusicNote::NoteName(Note, settings.pCenterC))
         .Field(Velocity, 3)
         .Field(times.duration.empty() ? std::string_view(kHeld) : times.duration)
         .AppendTo(out);
 }
 
-void EventNoteOn::ReadSLG(std::vector<std::string>& fields) {
+void EventNoteOn::ReadSLG(std::vector<std::string>& fields, Song& song) {
     const std::string name = fields.size() > 1 ? fields[1] : std::string();
+    const int32_t centerC = song.ReadSettings().pCenterC;
     int32_t number = 0;
-    if (MusicNote::ParseNoteName(name, number)) {
+    if (MusicNote::ParseNoteName(name, centerC, number)) {
         const int32_t used = std::clamp(number, 0, 127);
         if (used != number)
-            SlgText::OutOfRange("音名", name, MusicNote::NoteName(static_cast<uint8_t>(used)));
+            SlgText::OutOfRange(song, "音名", name,
+                                MusicNote::NoteName(static_cast<uint8_t>(used), centerC));
         Note = static_cast<uint8_t>(used);
     } else {
         // The reader skips lines whose name names no note; a caller that did not gets the
         // nearest that the name can stand for.
-        Note = static_cast<uint8_t>(std::min<uint32_t>(MusicNote::GetNoteNumber(name), 127));
+        Note =
+            static_cast<uint8_t>(std::min<uint32_t>(MusicNote::GetNoteNumber(name, centerC), 127));
     }
     if (fields.size() < 4) {
-        Message::DialogCautionShow("ベロシティー又はデュレーション値がありません。");
+        song.Caution("ベロシティー又はデュレーション値がありません。");
         return;
     }
-    Velocity = static_cast<uint8_t>(DataField(fields, 2, "ベロシティー"));
+    Velocity = static_cast<uint8_t>(DataField(song, fields, 2, "ベロシティー"));
     // A held note (and the empty length that earlier documents gave one) has no note-off.
     if (fields[3] == kHeld || fields[3].empty()) return;
-    MakeNoteOff(fields[3]);
+    MakeNoteOff(fields[3], song);
 }
 
-void EventNoteOn::MakeNoteOff(std::string_view durationString) {
+void EventNoteOn::MakeNoteOff(std::string_view durationString, Song& song) {
     // Counted in beats of the entry that the note's time text was just read with.
-    Duration = MusicalTime::DurationTicks(durationString, MusicalTime::ReadFrame().BeatReso);
+    Duration = MusicalTime::DurationTicks(durationString, song.ReadFrame.BeatReso);
     if (Duration < 0) {
         // A note cannot end before it starts (nor before the song does).
-        SlgText::OutOfRange("デュレーション", durationString, "0|000");
+        SlgText::OutOfRange(song, "デュレーション", durationString, "0|000");
         Duration = 0;
     }
     HasDuration = true;
-    auto* off = NewEvent<EventNoteOn>();
+    auto* off = song.NewEvent<EventNoteOn>();
     // A length that runs past the last tick ends the note there.
     off->SetProperty(TrackNumber, Channel, Utility::ToInt32(double(Time) + double(Duration)),
                      std::string_view(), SortOrder);
     off->Note = Note;
     off->Velocity = 0;
-    if (ChunkMTrk* chunk = OwnChunk()) chunk->Events.push_back(off);
+    if (ChunkMTrk* chunk = OwnChunk(song)) chunk->Events.push_back(off);
 }
 
-void EventPoly::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventPoly::AppendSLG(std::string& out, const LineTimes& times,
+                          const SlgSettings& /*settings*/) const {
     ChannelLine(times.time, Channel, "POLY").Field(Note, 3).Field(Pressure, 3).AppendTo(out);
 }
 
-void EventPoly::ReadSLG(std::vector<std::string>& fields) {
+void EventPoly::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 4) {
-        Message::DialogCautionShow("ノートナンバーかプレッシャー値がありません。読み飛ばします。");
+        song.Caution("ノートナンバーかプレッシャー値がありません。読み飛ばします。");
         return;
     }
-    Note = DataField(fields, 2, "ノートナンバー");
-    Pressure = DataField(fields, 3, "プレッシャー値");
+    Note = DataField(song, fields, 2, "ノートナンバー");
+    Pressure = DataField(song, fields, 3, "プレッシャー値");
 }
 
-std::string EventCont::WriteSLGComment() const {
+std::string EventCont::WriteSLGComment(const SlgSettings& settings) const {
     std::string comment;
-    AppendComment(comment);
+    AppendComment(comment, settings);
     return comment;
 }
 
-void EventCont::AppendComment(std::string& out) const {
-    if (Parametor::pNoComment || ControlNo < 0 ||
+void EventCont::AppendComment(std::string& out, const SlgSettings& settings) const {
+    if (settings.pNoComment || ControlNo < 0 ||
         static_cast<size_t>(ControlNo) >= ControlFunction.size())
         return;
     out.append(gSeparator);
@@ -295,74 +314,79 @@ void EventCont::AppendComment(std::string& out) const {
     if (ControlNo == 100) out.append(RPNSuffix(Data));
 }
 
-void EventCont::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventCont::AppendSLG(std::string& out, const LineTimes& times,
+                          const SlgSettings& settings) const {
     ChannelLine(times.time, Channel, "CONT").Field(ControlNo, 3).Field(Data, 3).AppendTo(out);
-    AppendComment(out);
+    AppendComment(out, settings);
 }
 
-void EventCont::ReadSLG(std::vector<std::string>& fields) {
+void EventCont::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 4) {
-        Message::DialogCautionShow("コントロールナンバーかデータ値がありません。");
+        song.Caution("コントロールナンバーかデータ値がありません。");
         return;
     }
-    ControlNo = DataField(fields, 2, "コントロールナンバー");
-    Data = DataField(fields, 3, "データ値");
+    ControlNo = DataField(song, fields, 2, "コントロールナンバー");
+    Data = DataField(song, fields, 3, "データ値");
 }
 
-std::string EventProg::WriteSLGComment() const {
-    if (Parametor::pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
+std::string EventProg::WriteSLGComment(const SlgSettings& settings) const {
+    if (settings.pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
         return {};
-    return gSeparator + ";" + std::string(InstrumentName[ProgNo]);
+    return std::string(gSeparator) + ";" + std::string(InstrumentName[ProgNo]);
 }
 
-void EventProg::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventProg::AppendSLG(std::string& out, const LineTimes& times,
+                          const SlgSettings& settings) const {
     ChannelLine(times.time, Channel, "PROG").Field(ProgNo, 3).AppendTo(out);
-    if (Parametor::pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
+    if (settings.pNoComment || ProgNo < 0 || static_cast<size_t>(ProgNo) >= InstrumentName.size())
         return;
     out.append(gSeparator);
     out.push_back(';');
     out.append(InstrumentName[ProgNo]);
 }
 
-void EventProg::ReadSLG(std::vector<std::string>& fields) {
+void EventProg::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        Message::DialogCautionShow("プログラム番号がありません。");
+        song.Caution("プログラム番号がありません。");
         return;
     }
-    ProgNo = DataField(fields, 2, "プログラム番号");
+    ProgNo = DataField(song, fields, 2, "プログラム番号");
 }
 
-void EventMono::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventMono::AppendSLG(std::string& out, const LineTimes& times,
+                          const SlgSettings& /*settings*/) const {
     ChannelLine(times.time, Channel, "MONO").Field(Pressure, 3).AppendTo(out);
 }
 
-void EventMono::ReadSLG(std::vector<std::string>& fields) {
+void EventMono::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        Message::DialogCautionShow("プレッシャー値がありません。");
+        song.Caution("プレッシャー値がありません。");
         return;
     }
-    Pressure = DataField(fields, 2, "プレッシャー値");
+    Pressure = DataField(song, fields, 2, "プレッシャー値");
 }
 
-void EventPitch::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventPitch::AppendSLG(std::string& out, const LineTimes& times,
+                           const SlgSettings& /*settings*/) const {
     const int bend = (LSB & 127) + (MSB & 127) * 128 - 8192;
     ChannelLine(times.time, Channel, "~").Field(bend, 5).AppendTo(out);
 }
 
-void EventPitch::ReadSLG(std::vector<std::string>& fields) {
+void EventPitch::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        Message::DialogCautionShow("ベンド値がありません。");
+        song.Caution("ベンド値がありません。");
         return;
     }
-    int64_t h = int64_t(Field(fields, 2, "ベンド値", -8192, 8191)) + 8192;
+    int64_t h = int64_t(Field(song, fields, 2, "ベンド値", -8192, 8191)) + 8192;
     LSB = static_cast<uint8_t>(h & 127);
     MSB = static_cast<uint8_t>((h >> 7) & 127);
 }
 
 // ---------------------------------------------------------------- meta events
 
-void EventMeta::AppendRawSLG(std::string& out, std::string_view time) const {
-    AppendSysExText(out, time, "@META " + Utility::IntText(Type2), Data, false);
+void EventMeta::AppendRawSLG(std::string& out, std::string_view time,
+                             const SlgSettings& settings) const {
+    AppendSysExText(out, time, "@META " + Utility::IntText(Type2), Data, false, settings);
 }
 
 bool EventMeta::ReadRawSLG(const std::vector<std::string>& fields) {
@@ -376,12 +400,13 @@ bool EventText::NeedsRawLine() const {
     return Data.find_first_of("\t\r\n\"") != std::string::npos;
 }
 
-void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventText::AppendSLG(std::string& out, const LineTimes& times,
+                          const SlgSettings& settings) const {
     if (NeedsRawLine()) {
         // Written as raw bytes so that every byte reads back unchanged; the comment shows the
         // text to the eye.
-        AppendRawSLG(out, times.time);
-        AppendTextComment(out);
+        AppendRawSLG(out, times.time, settings);
+        AppendTextComment(out, settings);
         return;
     }
     AppendTimeField(out, times.time);
@@ -392,26 +417,27 @@ void EventText::AppendSLG(std::string& out, const LineTimes& times) const {
     out.push_back('"');
 }
 
-void EventText::AppendTextComment(std::string& out) const {
-    if (Parametor::pNoComment) return;
+void EventText::AppendTextComment(std::string& out, const SlgSettings& settings) const {
+    if (settings.pNoComment) return;
     AppendSeparator(out);
     out.push_back(';');
     out.append(SlgText::CommentText(Data));
 }
 
-std::string EventText::MakeBrowserString() const {
-    if (!NeedsRawLine()) return MakeSLGString();
+std::string EventText::MakeBrowserString(const Song& song, const SlgSettings& settings) const {
+    if (!NeedsRawLine()) return MakeSLGString(song, settings);
     std::string out;
-    AppendSysExText(out, TimeString(), "@META " + Utility::IntText(Type2), Data, true);
-    AppendTextComment(out);
+    AppendSysExText(out, TimeString(song), "@META " + Utility::IntText(Type2), Data, true,
+                    settings);
+    AppendTextComment(out, settings);
     return out;
 }
 
-void EventText::ReadSLG(std::vector<std::string>& fields) {
+void EventText::ReadSLG(std::vector<std::string>& fields, Song& song) {
     // "@META n" with hexadecimal bytes, and its "$" continuation lines.
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("データがありません。");
+        song.Caution("データがありません。");
         return;
     }
     const std::string& value = fields[2];
@@ -423,94 +449,100 @@ void EventText::ReadSLG(std::vector<std::string>& fields) {
         SetData(value);
 }
 
-void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields) {
-    EventText::ReadSLG(fields);
-    if (fields.size() >= 3 || IsRawLine(fields)) SetTrackName();
+void EventMetaSeqName::ReadSLG(std::vector<std::string>& fields, Song& song) {
+    EventText::ReadSLG(fields, song);
+    if (fields.size() >= 3 || IsRawLine(fields)) SetTrackName(song);
 }
 
-void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times) const {
-    if (Data.size() != 2) return AppendRawSLG(out, times.time);
+void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times,
+                               const SlgSettings& settings) const {
+    if (Data.size() != 2) return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@SEQ_NO");
     AppendSeparator(out);
     AppendInt(out, Byte(1) * 256 + Byte(2));
 }
 
-void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("シーケンスナンバーがありません。");
+        song.Caution("シーケンスナンバーがありません。");
         return;
     }
-    int64_t n = Field(fields, 2, "シーケンスナンバー", 0, 0xFFFF);
+    int64_t n = Field(song, fields, 2, "シーケンスナンバー", 0, 0xFFFF);
     SetData({static_cast<char>(static_cast<uint8_t>(n / 256)),
              static_cast<char>(static_cast<uint8_t>(n % 256))});
 }
 
-void EventMetaChPrefix::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventMetaChPrefix::AppendSLG(std::string& out, const LineTimes& times,
+                                  const SlgSettings& settings) const {
     // A prefix beyond channel 16 is no channel: its bytes are kept as they are.
-    if (Data.size() != 1 || Byte(1) > 15) return AppendRawSLG(out, times.time);
+    if (Data.size() != 1 || Byte(1) > 15) return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@CH_PREFIX");
     AppendSeparator(out);
     AppendInt(out, Byte(1));
 }
 
-void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) {
         // As read from an SMF: the first byte, whatever it is, is the prefix.
         Channel = Byte(1);
-        if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = Byte(1);
+        if (ChunkMTrk* chunk = OwnChunk(song)) chunk->Channel = Byte(1);
         return;
     }
     if (fields.size() < 3) {
-        Message::DialogCautionShow("チャンネルプリフィックス値がありません。");
+        song.Caution("チャンネルプリフィックス値がありません。");
         return;
     }
-    int32_t c = Field(fields, 2, "チャンネルプリフィックス値", 0, 15);
+    int32_t c = Field(song, fields, 2, "チャンネルプリフィックス値", 0, 15);
     Channel = ChannelValue(c);
     SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(c))));
-    if (ChunkMTrk* chunk = OwnChunk()) chunk->Channel = c;
+    if (ChunkMTrk* chunk = OwnChunk(song)) chunk->Channel = c;
 }
 
-void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times) const {
-    if (Data.size() != 1) return AppendRawSLG(out, times.time);
+void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times,
+                                  const SlgSettings& settings) const {
+    if (Data.size() != 1) return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@MIDI_PORT");
     AppendSeparator(out);
     AppendInt(out, Byte(1));
 }
 
-void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("ポート番号がありません。");
+        song.Caution("ポート番号がありません。");
         return;
     }
-    SetData(std::string(1, static_cast<char>(ByteField(fields[2], "ポート番号"))));
+    SetData(std::string(1, static_cast<char>(ByteField(song, fields[2], "ポート番号"))));
 }
 
-void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times) const {
-    if (Parametor::pAppendTimeToEnd) AppendTimeField(out, times.time);
+void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times,
+                             const SlgSettings& settings) const {
+    if (settings.pAppendTimeToEnd) AppendTimeField(out, times.time);
     out.append("@END");
 }
 
-void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times,
+                               const SlgSettings& settings) const {
     // Whole beats per minute, rounded down. A tempo of 0 microseconds has none, and one slower
     // than 4 beats per minute would read back beyond what three bytes hold: their bytes are kept
     // as they are.
     const int64_t micro = int64_t(Byte(1)) * 65536 + Byte(2) * 256 + Byte(3);
-    if (Data.size() != 3 || micro == 0 || micro > 15000000) return AppendRawSLG(out, times.time);
+    if (Data.size() != 3 || micro == 0 || micro > 15000000)
+        return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@TEMPO");
     AppendSeparator(out);
     AppendInt(out, 60000000 / micro);
 }
 
-void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaTempo::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("テンポ値がありません。");
+        song.Caution("テンポ値がありません。");
         return;
     }
     double bpm = Utility::ReadNumber(fields[2]);
@@ -520,7 +552,7 @@ void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
     int64_t t = bpm > 0 ? Utility::ToInt32(60000000.0 / bpm) : 0xFFFFFF + int64_t(1);
     if (t < 1 || t > 0xFFFFFF) {
         t = t < 1 ? 1 : 0xFFFFFF;
-        SlgText::OutOfRange("テンポ値", fields[2],
+        SlgText::OutOfRange(song, "テンポ値", fields[2],
                             "4分音符あたり" + Utility::IntText(t) + "マイクロ秒");
     }
     SetData({static_cast<char>(static_cast<uint8_t>(t / 65536)),
@@ -528,8 +560,9 @@ void EventMetaTempo::ReadSLG(std::vector<std::string>& fields) {
              static_cast<char>(static_cast<uint8_t>(t % 256))});
 }
 
-void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times) const {
-    if (Data.size() != 5) return AppendRawSLG(out, times.time);
+void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times,
+                               const SlgSettings& settings) const {
+    if (Data.size() != 5) return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@SMPTE");
     AppendSeparator(out);
@@ -539,23 +572,25 @@ void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times) const {
     }
 }
 
-void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("SMTP値がありません。");
+        song.Caution("SMTP値がありません。");
         return;
     }
     std::vector<std::string> parts = Utility::Split(fields[2], ' ');
     std::string bytes;
     for (size_t i = 0; i < 5; ++i)
-        bytes.push_back(static_cast<char>(i < parts.size() ? ByteField(parts[i], "SMPTE値") : 0));
+        bytes.push_back(
+            static_cast<char>(i < parts.size() ? ByteField(song, parts[i], "SMPTE値") : 0));
     SetData(bytes);
 }
 
-void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times,
+                              const SlgSettings& settings) const {
     // A numerator of 0, or bytes other than four, read back only as bytes (which still make an
     // entry of the beat map, as in the SMF).
-    if (Data.size() != 4 || Byte(1) == 0) return AppendRawSLG(out, times.time);
+    if (Data.size() != 4 || Byte(1) == 0) return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@BEAT");
     AppendSeparator(out);
@@ -564,21 +599,21 @@ void EventMetaBeat::AppendSLG(std::string& out, const LineTimes& times) const {
     AppendPowerOfTwo(out, Byte(2));
 }
 
-void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaBeat::ReadSLG(std::vector<std::string>& fields, Song& song) {
     const bool continuation = !fields[1].empty() && fields[1].front() == '$';
     if (ReadRawSLG(fields)) {
         // Its bytes enter the map as an SMF's would, once (its first two bytes are on its
         // keyword line).
-        if (TrackNumber == 0 && !continuation) SetBeat();
+        if (TrackNumber == 0 && !continuation) SetBeat(song);
         return;
     }
     if (fields.size() < 3) {
-        Message::DialogCautionShow("値がありません。");
+        song.Caution("値がありません。");
         return;
     }
     const std::string& value = fields[2];
     size_t slash = value.find('/');
-    const int32_t nn = SlgText::NumberInRange("拍子の分子", value.substr(0, slash), 1, 255);
+    const int32_t nn = SlgText::NumberInRange(song, "拍子の分子", value.substr(0, slash), 1, 255);
     const std::string denominator = slash == std::string::npos ? "" : value.substr(slash + 1);
     double d = Utility::ReadNumber(denominator);
     // The denominator is kept as its power of two, 1 to 2^255: another is given the nearest
@@ -588,39 +623,40 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields) {
         std::string used;
         AppendPowerOfTwo(used, static_cast<uint8_t>(dd));
         if (d > 0 && d <= std::ldexp(1.0, 255))
-            Message::DialogCautionShow("拍子の分母「" + denominator + "」は2の累乗ではありません。",
-                                       used + "として変換します。");
+            song.Caution("拍子の分母「" + denominator + "」は2の累乗ではありません。",
+                         used + "として変換します。");
         else
-            SlgText::OutOfRange("拍子の分母", denominator, used);
+            SlgText::OutOfRange(song, "拍子の分母", denominator, used);
     }
     int32_t cc = Utility::ToInt32(std::ldexp(96.0, -std::clamp(dd, -64, 64)));
     SetData({static_cast<char>(static_cast<uint8_t>(nn)),
              static_cast<char>(static_cast<uint8_t>(dd)),
              static_cast<char>(static_cast<uint8_t>(cc)), 8});
     // Only the first track's signatures build the map; elsewhere they are plain events.
-    if (TrackNumber == 0) SetBeat();
+    if (TrackNumber == 0) SetBeat(song);
 }
 
-void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times) const {
+void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times,
+                             const SlgSettings& settings) const {
     // Eight or more sharps or flats have no name: their bytes are kept as they are.
     if (Data.size() != 2 || SlgText::KeyName(static_cast<int8_t>(Byte(1)), Byte(2)).empty())
-        return AppendRawSLG(out, times.time);
+        return AppendRawSLG(out, times.time, settings);
     AppendTimeField(out, times.time);
     out.append("@KEY");
     AppendSeparator(out);
     out.append(SlgText::KeyName(static_cast<int8_t>(Byte(1)), Byte(2)));
 }
 
-void EventMetaKey::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaKey::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        Message::DialogCautionShow("データ値がありません。");
+        song.Caution("データ値がありません。");
         return;
     }
     int8_t sf = 0;
     uint8_t mi = 0;
     if (!SlgText::KeyFromName(fields[2], sf, mi)) {
-        Message::DialogCautionShow("調の名前が不明です。C Majorとして変換します。");
+        song.Caution("調の名前が不明です。C Majorとして変換します。");
         sf = 0;
         mi = 0;
     }

@@ -2,13 +2,15 @@
 
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
 #include "slg/SlgText.h"
 
-using namespace MyGlobal;
+namespace {
+constexpr std::string_view gSeparator = EventType::gSeparator;
+}  // namespace
 
 namespace {
 
@@ -28,7 +30,10 @@ bool IsTimeSignature(const EventType& e) {
 
 }  // namespace
 
-SlgTimeContext::SlgTimeContext() : current_(MusicalTime::DefaultFrame()), fallback_(current_) {}
+SlgTimeContext::SlgTimeContext(const Song& song)
+    : current_(MusicalTime::DefaultFrame(song.gTimeBase)),
+      fallback_(current_),
+      timeBase_(song.gTimeBase) {}
 
 void SlgTimeContext::BeginSection(bool first, bool track) {
     building_ = first;
@@ -57,18 +62,9 @@ LineTimes SlgTimeContext::Times(const EventType& e) {
         if (entersMap) {
             // Reading this line adds an entry to the map, as the reader's SetBeat does.
             const auto& beat = static_cast<const EventMeta&>(e);
-            BeatFrame entry;
-            entry.Time = e.Time;
-            MusicalTime::Resolutions(beat.Byte(1), beat.Byte(2), entry.BeatReso, entry.MeasureReso);
-            if (map_.empty()) {
-                entry.Measure = 1;
-            } else {
-                const BeatFrame& prev = map_.back();
-                int64_t q = prev.MeasureReso != 0
-                                ? (int64_t(e.Time) - int64_t(prev.Time)) / prev.MeasureReso
-                                : 0;
-                entry.Measure = static_cast<int32_t>(prev.Measure + q);
-            }
+            const BeatFrame entry =
+                MusicalTime::NextEntry(timeBase_, map_.empty() ? nullptr : &map_.back(), e.Time,
+                                       beat.Byte(1), beat.Byte(2));
             map_.push_back(entry);
             current_ = entry;
         }
@@ -92,10 +88,10 @@ LineTimes SlgTimeContext::Times(const EventType& e) {
     return times;
 }
 
-void ChunkMThd::WriteSLG(std::string& out) const {
+void ChunkMThd::WriteSLG(std::string& out, const Song& song, const SlgSettings& settings) const {
     if (Length > 6)
-        Message::DialogCautionShow("ヘッダーの長さが標準と異なります。",
-                                   "出力されたファイルは不完全な場合があります。");
+        song.Caution("ヘッダーの長さが標準と異なります。",
+                     "出力されたファイルは不完全な場合があります。");
     Line(out, "%MIDIFILE");
     Line(out, ";Converted by Kadenzo");
     Line(out, kRule);
@@ -103,7 +99,7 @@ void ChunkMThd::WriteSLG(std::string& out) const {
     out.append("@FORMAT");
     out.append(gSeparator);
     Utility::AppendInt(out, Format);
-    if (!Parametor::pNoComment) {
+    if (!settings.pNoComment) {
         out.append(gSeparator);
         out.append(";Number of Tracks ");
         Utility::AppendInt(out, NumOfTracks);
@@ -113,12 +109,13 @@ void ChunkMThd::WriteSLG(std::string& out) const {
     out.append(gSeparator);
     // An SMPTE division has no ticks per quarter note: its division word is written instead,
     // so that reading the document back restores the song's timing.
-    Utility::AppendInt(out, SMPTE & 0x8000 ? SMPTE & 0xFFFF : gTimeBase);
+    Utility::AppendInt(out, SMPTE & 0x8000 ? SMPTE & 0xFFFF : song.gTimeBase);
     out.push_back('\n');
     Line(out, "@END");
 }
 
 void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+                        const Song& song, const SlgSettings& settings,
                         const std::function<void()>& spill) {
     Line(out, kRule);
     out.push_back('@');
@@ -128,27 +125,23 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
         out.append(gSeparator);
         Utility::AppendInt(out, int64_t(track.TrackNumber) + 1);
     }
-    if (!Parametor::pNoComment && !track.SeqName.empty()) {
+    if (!settings.pNoComment && !track.SeqName.empty()) {
         out.append(gSeparator);
         out.push_back(';');
         out.append(SlgText::CommentText(track.SeqName));
     }
     out.push_back('\n');
     for (const EventPtr e : track.Events) {
+        song.Yield();
         // A note-off has no line of its own (its note-on carries the length): no time text.
-        if (e->Type1 == 0x80 ||
-            (e->Type1 == 0x90 && static_cast<const EventNote*>(e)->Velocity == 0)) {
-            Platform::Yield();
-            continue;
-        }
+        if (e->IsNoteOff()) continue;
         const LineTimes times = context.Times(*e);
         size_t before = out.size();
-        e->AppendSLG(out, times);
+        e->AppendSLG(out, times, settings);
         if (out.size() != before) {
             out.push_back('\n');
             if (out.size() >= kPiece && spill) spill();
         }
-        Platform::Yield();
     }
 }
 
@@ -157,35 +150,35 @@ namespace {
 // Builds the document piece by piece and hands each piece on once it has grown, so a long
 // song is never held twice in memory.
 template <class Flush>
-void BuildDocument(const Converter& conv, Flush flush) {
+void BuildDocument(const Converter& conv, const SlgSettings& settings, Flush flush) {
+    const Song& song = conv.song;
     std::string out;
     out.reserve(kPiece + 4096);
     const std::function<void()> spill = [&] {
         flush(out);
         out.clear();
     };
-    if (conv.MThd) conv.MThd->WriteSLG(out);
-    SlgTimeContext context;
+    if (conv.MThd) conv.MThd->WriteSLG(out, song, settings);
+    SlgTimeContext context(song);
     bool first = true;
     auto section = [&](const ChunkMTrk& track) {
         context.BeginSection(first, track.Type == "MTrk");
         first = false;
-        AppendTrackSection(out, track, context, spill);
-        Platform::Yield();
+        AppendTrackSection(out, track, context, song, settings, spill);
     };
     for (const TrackPtr& track : conv.MTrk)
         section(*track);
     // The XF chunks come from the song itself and always follow the ordinary tracks.
-    if (gXFIH) section(*gXFIH);
-    if (gXFKM) section(*gXFKM);
+    if (song.gXFIH) section(*song.gXFIH);
+    if (song.gXFKM) section(*song.gXFKM);
     flush(out);
 }
 
 }  // namespace
 
-std::string Converter::SLGText() const {
+std::string Converter::SLGText(const SlgSettings& settings) const {
     std::string text;
-    BuildDocument(*this, [&text](const std::string& piece) { text.append(piece); });
+    BuildDocument(*this, settings, [&text](const std::string& piece) { text.append(piece); });
     return text;
 }
 
@@ -212,24 +205,22 @@ int32_t TrackChunks(std::string_view bytes, size_t at) {
 
 }  // namespace
 
-SlgStreamWriter::SlgStreamWriter(std::string outputPath, const OutputRequest& request)
-    : path_(std::move(outputPath)), request_(request) {}
+SlgStreamWriter::SlgStreamWriter(std::string outputPath, const OutputRequest& request,
+                                 const SlgSettings& settings)
+    : path_(std::move(outputPath)), request_(request), settings_(settings) {}
 
 std::string SlgStreamWriter::HeaderText(int32_t tracks) const {
-    ChunkMThd header;
-    header.Length = gMThd->Length;
-    header.Format = gMThd->Format;
-    header.NumOfTracks = tracks;
-    header.SMPTE = gMThd->SMPTE;
+    const ChunkMThd& read = *song_->gMThd;
     std::string text;
-    header.WriteSLG(text);
+    OutputHeader(read, read.Format, tracks, read.Length).WriteSLG(text, *song_, settings_);
     return text;
 }
 
-bool SlgStreamWriter::Begin(ByteReader& stream) {
+bool SlgStreamWriter::Begin(ByteReader& stream, Song& song) {
+    song_ = &song;
     // A longer header is cautioned about when written, after everything the read has to say.
-    if (!gMThd || !gMThd->IsSMFFile || gMThd->Length > 6 || path_ == "-" ||
-        !KeepsItsTracks(request_))
+    if (!song.gMThd || !song.gMThd->IsSMFFile || song.gMThd->Length > 6 || path_ == "-" ||
+        !KeepsItsTracks(song, request_))
         return false;
     if (!file_.Open(path_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
@@ -239,7 +230,7 @@ bool SlgStreamWriter::Begin(ByteReader& stream) {
     header_ = HeaderText(TrackChunks(stream.Bytes(), stream.Position()));
     out_.reserve(kPiece + 4096);
     out_ = header_;
-    context_ = std::make_unique<SlgTimeContext>();
+    context_ = std::make_unique<SlgTimeContext>(song);
     return true;
 }
 
@@ -251,41 +242,40 @@ void SlgStreamWriter::Spill() {
 void SlgStreamWriter::Track(const ChunkMTrk& track) {
     context_->BeginSection(first_, track.Type == "MTrk");
     first_ = false;
-    AppendTrackSection(out_, track, *context_, [this] { Spill(); });
-    Platform::Yield();
+    AppendTrackSection(out_, track, *context_, *song_, settings_, [this] { Spill(); });
 }
 
 bool SlgStreamWriter::Finish() {
-    for (const TrackPtr& chunk : {gXFIH, gXFKM}) {
+    for (const TrackPtr& chunk : {song_->gXFIH, song_->gXFKM}) {
         if (chunk) Track(*chunk);
     }
     Spill();
     // A track whose events ended before or after its stated length leads elsewhere than the
     // chunks promised: the header then says what was read.
-    const std::string header = HeaderText(static_cast<int32_t>(gMTrk.size()));
+    const std::string header = HeaderText(static_cast<int32_t>(song_->gMTrk.size()));
     const bool written =
         (header == header_ || file_.ReplaceStart(header_.size(), header)) && file_.Commit();
     if (!written) {
         file_.Abandon();
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song_->Stop(kCannotWrite, FileIO::WriteFailureText(file_.Error()));
         return false;
     }
-    if (!Parametor::pCreator.empty()) Platform::SetMacFileCodes(path_, "TEXT", Parametor::pCreator);
+    if (!settings_.pCreator.empty()) Platform::SetMacFileCodes(path_, "TEXT", settings_.pCreator);
     return true;
 }
 
-bool Converter::WriteSLG(const std::string& outputPath) {
+bool Converter::WriteSLG(const std::string& outputPath, const SlgSettings& settings) {
     OutputFile file;
     if (!file.Open(outputPath)) {
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
         return false;
     }
-    BuildDocument(*this, [&file](const std::string& piece) { file.Write(piece); });
+    BuildDocument(*this, settings, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
         return false;
     }
-    if (!Parametor::pCreator.empty() && outputPath != "-")
-        Platform::SetMacFileCodes(outputPath, "TEXT", Parametor::pCreator);
+    if (!settings.pCreator.empty() && outputPath != "-")
+        Platform::SetMacFileCodes(outputPath, "TEXT", settings.pCreator);
     return true;
 }

@@ -17,7 +17,7 @@
 // tick and every note length reads back unchanged, whichever track an event was moved to.
 class SlgTimeContext {
 public:
-    SlgTimeContext();
+    explicit SlgTimeContext(const Song& song);
     // A section begins: the first of the document, and whether it is a track (only the first
     // track section's time signatures make the map; a first XF section, in a song without
     // tracks, is numbered in 4/4 throughout, as the reader numbers it).
@@ -39,11 +39,13 @@ private:
     BeatFrame cachedFrame_;
     char time_[64];
     char duration_[64];
+    int32_t timeBase_;
 };
 
 // Appends a track section; events are numbered through context. spill, when given, is called
 // whenever out has grown past a piece worth writing, so that a long track is never held whole.
 void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+                        const Song& song, const SlgSettings& settings,
                         const std::function<void()>& spill = {});
 
 // Writes an SMF as SLG while it is read, one track at a time, so that a long song is never held
@@ -51,10 +53,11 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
 // give when read whole and written with its own tracks.
 class SlgStreamWriter : public TrackStream {
 public:
-    SlgStreamWriter(std::string outputPath, const OutputRequest& request);
+    SlgStreamWriter(std::string outputPath, const OutputRequest& request,
+                    const SlgSettings& settings);
     // Takes the tracks when the output is a new or regular file that can be written to the side
     // (so that a read that stops leaves it as it was) and the header needs no caution.
-    bool Begin(ByteReader& stream) override;
+    bool Begin(ByteReader& stream, Song& song) override;
     void Track(const ChunkMTrk& track) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
@@ -66,6 +69,8 @@ private:
 
     std::string path_;
     OutputRequest request_;
+    SlgSettings settings_;
+    Song* song_ = nullptr;
     OutputFile file_;
     std::string out_;
     std::unique_ptr<SlgTimeContext> context_;

@@ -2,13 +2,11 @@
 // 15 bytes on the first line, 16 on each "$" continuation line, " @EE" at the end and a
 // comment naming the maker or universal message.
 #include "model/Events.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/Platform.h"
 #include "slg/SlgText.h"
 #include "xf/MakerYamaha.h"
-
-using namespace MyGlobal;
 
 namespace SlgText {
 
@@ -21,12 +19,12 @@ static bool LookUpUniversal(bool realTime, const std::string& data, std::string&
     return found != nullptr;
 }
 
-bool SysExCommentName(const std::string& data, std::string& name) {
+bool SysExCommentName(const std::string& data, std::string& name, int32_t centerC) {
     // Data without bytes has nothing to be named by.
     if (data.empty()) return false;
     const uint8_t first = static_cast<uint8_t>(data[0]);
     if (first == 0x43) {
-        name = Maker_YAMAHA::YAMAHA(data);
+        name = Maker_YAMAHA::YAMAHA(data, centerC);
         return true;
     }
     if (first == 0x7E) return LookUpUniversal(false, data, name);
@@ -39,7 +37,8 @@ bool SysExCommentName(const std::string& data, std::string& name) {
 }  // namespace SlgText
 
 void EventType::AppendSysExText(std::string& out, std::string_view time, std::string_view keyword,
-                                const std::string& data, bool oneLine) const {
+                                const std::string& data, bool oneLine,
+                                const SlgSettings& settings) const {
     AppendTimeField(out, time);
     out.append(keyword);
     for (size_t i = 1; i <= data.size(); ++i) {
@@ -51,26 +50,27 @@ void EventType::AppendSysExText(std::string& out, std::string_view time, std::st
             out.push_back('$');
         }
         Hex::AppendHexByte(out, static_cast<uint8_t>(data[i - 1]));
-        Platform::Yield();
     }
     out.append(" @EE");
-    if (Parametor::pNoComment || keyword.substr(0, 5) == "@META") return;
+    if (settings.pNoComment || keyword.substr(0, 5) == "@META") return;
     std::string name;
-    if (!SlgText::SysExCommentName(data, name)) return;
+    if (!SlgText::SysExCommentName(data, name, settings.pCenterC)) return;
     out.append(gSeparator);
     out.push_back(';');
     out.append(SlgText::CommentText(name));
 }
 
-std::string EventType::MakeSLGStringSysEx(int32_t /*length*/, const std::string& data) const {
+std::string EventType::MakeSLGStringSysEx(int32_t /*length*/, const std::string& data,
+                                          const Song& song, const SlgSettings& settings) const {
     std::string out;
-    AppendSysExText(out, TimeString(), KeyWord(), data, false);
+    AppendSysExText(out, TimeString(song), KeyWord(), data, false, settings);
     return out;
 }
 
-std::string EventType::MakeBrowserStringSysEx(int32_t /*length*/, const std::string& data) const {
+std::string EventType::MakeBrowserStringSysEx(int32_t /*length*/, const std::string& data,
+                                              const Song& song, const SlgSettings& settings) const {
     std::string out;
-    AppendSysExText(out, TimeString(), KeyWord(), data, true);
+    AppendSysExText(out, TimeString(song), KeyWord(), data, true, settings);
     return out;
 }
 
@@ -107,7 +107,6 @@ void EventType::ReadRawLine(const std::vector<std::string>& fields, std::string&
             std::string_view piece = text.substr(start, end - start);
             if (!(end == text.size() && Utility::EqualsKeyword(piece, "@EE")))
                 data.push_back(static_cast<char>(static_cast<uint8_t>(Hex::ReadHex(piece))));
-            Platform::Yield();
         }
         start = end + 1;
     }
@@ -120,36 +119,41 @@ std::string EventType::ReadSLG2(const std::vector<std::string>& fields,
     return result;
 }
 
-void EventMetaSeqSpec::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord(), Data, false);
+void EventMetaSeqSpec::AppendSLG(std::string& out, const LineTimes& times,
+                                 const SlgSettings& settings) const {
+    AppendSysExText(out, times.time, KeyWord(), Data, false, settings);
 }
-std::string EventMetaSeqSpec::MakeBrowserString() const {
-    return MakeBrowserStringSysEx(Length, Data);
+std::string EventMetaSeqSpec::MakeBrowserString(const Song& song,
+                                                const SlgSettings& settings) const {
+    return MakeBrowserStringSysEx(Length, Data, song, settings);
 }
-void EventMetaSeqSpec::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaSeqSpec::ReadSLG(std::vector<std::string>& fields, Song& song) {
     ReadRawLine(fields, Data);
     Length = static_cast<int32_t>(Data.size());
-    Maker_YAMAHA::XFFindVersionID(Data);
+    Maker_YAMAHA::XFFindVersionID(Data, song.IsXFIH, song.IsXFKM);
 }
 
-void EventMetaUnknown::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord(), Data, false);
+void EventMetaUnknown::AppendSLG(std::string& out, const LineTimes& times,
+                                 const SlgSettings& settings) const {
+    AppendSysExText(out, times.time, KeyWord(), Data, false, settings);
 }
-std::string EventMetaUnknown::MakeBrowserString() const {
-    return MakeBrowserStringSysEx(Length, Data);
+std::string EventMetaUnknown::MakeBrowserString(const Song& song,
+                                                const SlgSettings& settings) const {
+    return MakeBrowserStringSysEx(Length, Data, song, settings);
 }
-void EventMetaUnknown::ReadSLG(std::vector<std::string>& fields) {
+void EventMetaUnknown::ReadSLG(std::vector<std::string>& fields, Song& /*song*/) {
     ReadRawLine(fields, Data);
     Length = static_cast<int32_t>(Data.size());
 }
 
-void EventSysEx::AppendSLG(std::string& out, const LineTimes& times) const {
-    AppendSysExText(out, times.time, KeyWord(), Data, false);
+void EventSysEx::AppendSLG(std::string& out, const LineTimes& times,
+                           const SlgSettings& settings) const {
+    AppendSysExText(out, times.time, KeyWord(), Data, false, settings);
 }
-std::string EventSysEx::MakeBrowserString() const {
-    return MakeBrowserStringSysEx(Length, Data);
+std::string EventSysEx::MakeBrowserString(const Song& song, const SlgSettings& settings) const {
+    return MakeBrowserStringSysEx(Length, Data, song, settings);
 }
-void EventSysEx::ReadSLG(std::vector<std::string>& fields) {
+void EventSysEx::ReadSLG(std::vector<std::string>& fields, Song& /*song*/) {
     ReadRawLine(fields, Data);
     Length = static_cast<int32_t>(Data.size());
 }

@@ -5,12 +5,9 @@
 
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
-#include "platform/Platform.h"
-
-using namespace MyGlobal;
 
 EventPtr MakeMetaEvent(Arena& arena, uint8_t type) {
     switch (type) {
@@ -72,15 +69,12 @@ EventPtr MakeChannelEvent(Arena& arena, uint8_t status) {
 
 namespace {
 
-// Track list entries that may still be reserved ahead while this file is read.
-size_t gReserveLeft = 0;
-
 const char kEndOfFile[] =
     "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
 
 }  // namespace
 
-bool ChunkMThd::ReadSMF(ByteReader& stream) {
+bool ChunkMThd::ReadSMF(ByteReader& stream, Song& song) {
     IsSMFFile = true;
     Length = stream.ReadInt32();
     const size_t formatAt = stream.Position();
@@ -88,132 +82,170 @@ bool ChunkMThd::ReadSMF(ByteReader& stream) {
     NumOfTracks = stream.ReadInt16();
     SMPTE = stream.ReadUInt16();
     if (static_cast<uint16_t>(Format) > 2 && !stream.Overrun()) {
-        Message::gReadPosition.Event(-1, static_cast<int64_t>(formatAt));
-        Message::DialogCautionShow("ヘッダーのフォーマット番号" +
-                                       Utility::IntText(static_cast<uint16_t>(Format)) +
-                                       "は不明です。",
-                                   "フォーマット2と同じように、トラックをそのまま読み込みます。");
+        song.gReadPosition.Event(-1, static_cast<int64_t>(formatAt));
+        song.Caution("ヘッダーのフォーマット番号" +
+                         Utility::IntText(static_cast<uint16_t>(Format)) + "は不明です。",
+                     "フォーマット2と同じように、トラックをそのまま読み込みます。");
     }
     if (SMPTE & 0x8000) {
-        Message::DialogNoteShow(
-            "時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。");
+        song.Note("時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。");
     } else {
-        gTimeBase = SMPTE & 0x7FFF;
+        song.gTimeBase = SMPTE & 0x7FFF;
     }
     UnknownData = stream.Read(int64_t(Length) - 6);
     return true;
 }
 
-bool ChunkMTrk::ReadSMF(ByteReader& stream) {
+namespace {
+
+// One track chunk read event by event: the framing of each event (delta time, status, running
+// status), the class its status makes, and what is said at the track's end.
+class TrackReader {
+public:
+    TrackReader(ChunkMTrk& track, Song& song, ByteReader& stream)
+        : track_(track), song_(song), stream_(stream) {}
+
+    // Reads the events up to the end of track; false after a stop or a cancel.
+    bool Read() {
+        for (;;) {
+            if (song_.gProgressCanceled) return false;
+            // Relaxed: the progress display needs no ordering, and a full fence per event costs.
+            song_.gProgress.store(static_cast<int64_t>(stream_.Position()),
+                                  std::memory_order_relaxed);
+            if (stream_.AtEnd()) {
+                // Nothing left where an event must start: say so rather than report its zeros.
+                song_.gReadPosition.Event(time_, song_.gProgress);
+                song_.Stop(kEndOfFile);
+                return false;
+            }
+            uint8_t status = 0;
+            if (!Frame(status)) return false;
+            bool ended = false;
+            EventPtr event = Make(status, ended);
+            if (ended) break;
+            if (!event) return false;
+            event->ReadSMF(stream_, song_);
+            track_.Events.push_back(event);
+            ++serial_;
+            song_.Yield();
+            if (stream_.AtEnd()) {
+                song_.Stop(kEndOfFile);
+                return false;
+            }
+            running_ = status < 0xF0 ? status : 0;
+        }
+        End();
+        return true;
+    }
+
+private:
+    // The delta time and status of the next event (the running status for a data byte); the
+    // time advanced. False after a stop.
+    bool Frame(uint8_t& status) {
+        const uint32_t delta = static_cast<uint32_t>(Utility::ReadVariableLength(stream_));
+        status = stream_.ReadUInt8();
+        song_.gReadPosition.Event(int64_t(time_) + delta,
+                                  song_.gProgress.load(std::memory_order_relaxed));
+        if (stream_.Overrun()) {
+            // The delta time or the status ran past the end: the zeros read there are no event.
+            song_.Stop(kEndOfFile);
+            return false;
+        }
+        if (status < 0x80) {
+            if (running_ < 0x80) {
+                song_.Stop("無効なランニングステータスです。処理を中止します。");
+                return false;
+            }
+            stream_.SetPosition(stream_.Position() - 1);
+            status = running_;
+        }
+        time_ += delta;
+        if (time_ < delta || time_ > uint32_t(INT32_MAX)) {
+            // Ticks past 2^31 have no time text and no place in a written file.
+            song_.Stop("時間が長すぎます。処理を中止します。");
+            return false;
+        }
+        return true;
+    }
+
+    // The event of a status, its track, channel, time and serial number set; none (ended set)
+    // at the end of track, none after a stop.
+    EventPtr Make(uint8_t status, bool& ended) {
+        EventPtr event;
+        int32_t channel;
+        if (status >= 0xF0) {
+            channel = track_.Channel;
+            if (status == 0xF0) {
+                event = song_.NewEvent<EventF0>();
+            } else if (status == 0xF7) {
+                event = song_.NewEvent<EventF7>();
+            } else if (status == 0xFF) {
+                const uint8_t type = stream_.ReadUInt8();
+                if (type == 0x2F) {
+                    ended = true;
+                    return nullptr;
+                }
+                event = MakeMetaEvent(song_.gArena, type);
+            } else {
+                song_.Stop("不明なステータスコードが見つかりました。処理を中止します。");
+                return nullptr;
+            }
+        } else {
+            channel = status & 0x0F;
+            track_.Channel = -1;  // a channel prefix holds only until the next channel message
+            event = MakeChannelEvent(song_.gArena, status);
+        }
+        event->SetProperty(track_.TrackNumber, channel, static_cast<int32_t>(time_), serial_);
+        return event;
+    }
+
+    // The end of track, and what the track has to say about how it ended.
+    void End() {
+        auto* end = song_.NewEvent<EventMetaEnd>();
+        end->SetProperty(track_.TrackNumber, track_.Channel, static_cast<int32_t>(time_), serial_);
+        end->ReadSMF(stream_, song_);
+        track_.Events.push_back(end);
+    }
+
+    ChunkMTrk& track_;
+    Song& song_;
+    ByteReader& stream_;
+    uint32_t time_ = 0;
+    int32_t serial_ = 0;
+    uint8_t running_ = 0;
+};
+
+}  // namespace
+
+bool ChunkMTrk::ReadSMF(ByteReader& stream, Song& song) {
     const int64_t length = stream.ReadInt32();
     const int64_t bodyStart = static_cast<int64_t>(stream.Position());
 
-    ReadWithoutMap = TrackNumber != 0 && gBeatMap.empty();
-    MusicalTime::StartTrack(TrackNumber);
-    Message::gReadPosition.track = TrackNumber;
+    ReadWithoutMap = TrackNumber != 0 && song.gBeatMap.empty();
+    MusicalTime::StartTrack(song, TrackNumber);
+    song.gReadPosition.track = TrackNumber;
     // An event takes at least two bytes: reserving from the stated length spares the lists
     // their regrowth on long tracks. A length beyond the bytes left is no guide, and all tracks
     // together never reserve more than the file's bytes can hold.
     const int64_t left = static_cast<int64_t>(stream.Length() - stream.Position());
     if (length >= 0 && length <= left) {
-        const size_t wanted = std::min<size_t>(static_cast<size_t>(length) / 2, gReserveLeft);
+        const size_t wanted = std::min<size_t>(static_cast<size_t>(length) / 2, song.ReserveLeft);
         Events.reserve(wanted);
-        gReserveLeft -= wanted;
+        song.ReserveLeft -= wanted;
     }
-
-    uint32_t time = 0;
-    int32_t serial = 0;
-    uint8_t running = 0;
-    for (;;) {
-        if (gProgressCanceled) return false;
-        // Relaxed: the progress display needs no ordering, and a full fence per event costs.
-        gProgress.store(static_cast<int64_t>(stream.Position()), std::memory_order_relaxed);
-        if (stream.AtEnd()) {
-            // Nothing left where an event must start: say so rather than report its zeros.
-            Message::gReadPosition.Event(time, gProgress);
-            Message::DialogStopShow(kEndOfFile);
-            return false;
-        }
-
-        uint32_t delta = static_cast<uint32_t>(Utility::ReadVariableLength(stream));
-        uint8_t status = stream.ReadUInt8();
-        Message::gReadPosition.Event(int64_t(time) + delta,
-                                     gProgress.load(std::memory_order_relaxed));
-        if (stream.Overrun()) {
-            // The delta time or the status ran past the end: the zeros read there are no event.
-            Message::DialogStopShow(kEndOfFile);
-            return false;
-        }
-        if (status < 0x80) {
-            if (running < 0x80) {
-                Message::DialogStopShow("無効なランニングステータスです。処理を中止します。");
-                return false;
-            }
-            stream.SetPosition(stream.Position() - 1);
-            status = running;
-        }
-        time += delta;
-        if (time < delta || time > uint32_t(INT32_MAX)) {
-            // Ticks past 2^31 have no time text and no place in a written file.
-            Message::DialogStopShow("時間が長すぎます。処理を中止します。");
-            return false;
-        }
-        const int32_t now = static_cast<int32_t>(time);
-
-        EventPtr event;
-        int32_t channel;
-        if (status >= 0xF0) {
-            channel = Channel;
-            if (status == 0xF0) {
-                event = NewEvent<EventF0>();
-            } else if (status == 0xF7) {
-                event = NewEvent<EventF7>();
-            } else if (status == 0xFF) {
-                uint8_t type = stream.ReadUInt8();
-                if (type == 0x2F) break;
-                event = MakeMetaEvent(gArena, type);
-            } else {
-                Message::DialogStopShow(
-                    "不明なステータスコードが見つかりました。処理を中止します。");
-                return false;
-            }
-        } else {
-            channel = status & 0x0F;
-            Channel = -1;  // a channel prefix holds only until the next channel message
-            event = MakeChannelEvent(gArena, status);
-        }
-
-        event->SetProperty(TrackNumber, channel, now, serial);
-        event->ReadSMF(stream);
-        Events.push_back(event);
-        ++serial;
-
-        Platform::Yield();
-        if (stream.AtEnd()) {
-            Message::DialogStopShow(kEndOfFile);
-            return false;
-        }
-        running = status < 0xF0 ? status : 0;
-    }
-
-    auto* end = NewEvent<EventMetaEnd>();
-    end->SetProperty(TrackNumber, Channel, static_cast<int32_t>(time), serial);
-    end->ReadSMF(stream);
-    Events.push_back(end);
+    if (!TrackReader(*this, song, stream).Read()) return false;
 
     if (static_cast<int64_t>(stream.Position()) != bodyStart + length) {
-        Message::DialogCautionShow("ヘッダーに記録されたデータ長と実際のデータ長が異なります。",
-                                   "出力されたファイルは不完全な場合があります。トラック種別：" +
-                                       Type + "トラック番号：" + Utility::IntText(TrackNumber));
+        song.Caution("ヘッダーに記録されたデータ長と実際のデータ長が異なります。",
+                     "出力されたファイルは不完全な場合があります。トラック種別：" + Type +
+                         "トラック番号：" + Utility::IntText(TrackNumber));
     }
-    if (!gNoteOn.Empty())
-        Message::DialogCautionShow("ノートオフのないノートオンが見つかりました。");
-    gNoteOn.Clear();
+    if (!song.gNoteOn.Empty()) song.Caution("ノートオフのないノートオンが見つかりました。");
+    song.gNoteOn.Clear();
     return true;
 }
 
 namespace {
-
 // What stood where a chunk ID was looked for, fit to be shown on one line: the four bytes with
 // every byte that is not printable ASCII as \xNN, or what was left at the end of the file.
 std::string ChunkIdText(const std::string& id) {
@@ -234,81 +266,47 @@ std::string ChunkIdText(const std::string& id) {
 
 // The header's track count against the tracks found: every track present is read, but a count
 // that disagrees tells of a damaged file.
-void TrackCountAgrees() {
-    const size_t stated = static_cast<uint16_t>(gMThd->NumOfTracks);
-    if (stated == gMTrk.size()) return;
-    Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
-    Message::gReadPosition.Event(-1, 10);  // the count's place in the header
-    Message::DialogCautionShow("ヘッダーに記録されたトラック数（" + Utility::IntText(stated) +
-                                   "）と実際のトラック数（" + Utility::IntText(gMTrk.size()) +
-                                   "）が異なります。",
-                               "見つかったトラックをすべて読み込みました。");
+void TrackCountAgrees(Song& song) {
+    const size_t stated = static_cast<uint16_t>(song.gMThd->NumOfTracks);
+    if (stated == song.gMTrk.size()) return;
+    song.gReadPosition.track = Message::ReadPosition::kNoTrack;
+    song.gReadPosition.Event(-1, 10);  // the count's place in the header
+    song.Caution("ヘッダーに記録されたトラック数（" + Utility::IntText(stated) +
+                     "）と実際のトラック数（" + Utility::IntText(song.gMTrk.size()) +
+                     "）が異なります。",
+                 "見つかったトラックをすべて読み込みました。");
 }
 
 }  // namespace
 
 bool Converter::ReadSMF(ByteReader& stream) {
-    // Every chunk read, in file order (an XF chunk replaced by a later one included): the song's
-    // list is their merge, made once the file is read.
-    std::vector<TrackPtr> chunks;
-    gReserveLeft = stream.Length() / 2;
-    gMThd = std::make_shared<ChunkMThd>();
-    gMThd->ReadSMF(stream);
+    song.ReserveLeft = stream.Length() / 2;
+    song.gMThd = std::make_shared<ChunkMThd>();
+    song.gMThd->ReadSMF(stream, song);
     if (stream.Overrun()) {
         // A header cut short is a file cut short.
-        Message::DialogStopShow(kEndOfFile);
+        song.Stop(kEndOfFile);
         return false;
     }
-    streamed_ = StreamTracks != nullptr && StreamTracks->Begin(stream);
-    // Streamed, each MTrk chunk's events and list are used again for the next one.
-    EventList spare;
+    ChunkReading chunks(*this, stream);
     for (;;) {
-        Message::gReadPosition.Event(-1, static_cast<int64_t>(stream.Position()));
-        Message::gReadPosition.track = Message::ReadPosition::kNoTrack;
-        std::string id = stream.Read(4);
+        song.gReadPosition.Event(-1, static_cast<int64_t>(stream.Position()));
+        song.gReadPosition.track = Message::ReadPosition::kNoTrack;
+        const std::string id = stream.Read(4);
         if (id == "MTrk" || id == "XFIH" || id == "XFKM") {
-            auto track = std::make_shared<ChunkMTrk>();
-            track->Type = id;
-            if (id == "XFIH") {
-                track->TrackNumber = -1;
-                gXFIH = track;
-            } else if (id == "XFKM") {
-                track->TrackNumber = -2;
-                gXFKM = track;
-            } else {
-                track->TrackNumber = static_cast<int32_t>(gMTrk.size());
-                gMTrk.push_back(track);
-            }
-            chunks.push_back(track);
-            const bool pass = streamed_ && id == "MTrk";
-            const Arena::Mark mark = gArena.Top();
-            if (pass) track->Events = std::move(spare);
-            if (!track->ReadSMF(stream)) return false;
-            if (pass) {
-                StreamTracks->Track(*track);
-                spare = std::move(track->Events);
-                spare.clear();
-                track->Events = EventList();
-                // The first track's time signatures go with its events; later tracks read
-                // without them, as they do without any.
-                gBeatMap.clear();
-                gBeat = nullptr;
-                gArena.RewindTo(mark);
-            }
+            if (!chunks.Read(id, false, [&](ChunkMTrk& c) { return c.ReadSMF(stream, song); }))
+                return false;
         } else {
-            Message::DialogCautionShow("不明なチャンクが見つかりました。",
-                                       "このチャンクをスキップします。");
-            Message::MsgBox(ChunkIdText(id));
+            song.Caution("不明なチャンクが見つかりました。", "このチャンクをスキップします。");
+            song.Plain(ChunkIdText(id));
             int64_t length = static_cast<uint32_t>(stream.ReadInt32());
             // A length beyond the file (or read from a negative field) ends the file here.
             stream.Skip(length);
         }
-        Platform::Yield();
+        song.Yield();
         if (stream.AtEnd()) {
-            TrackCountAgrees();
-            if (streamed_)
-                std::erase_if(chunks, [](const TrackPtr& c) { return c->Type == "MTrk"; });
-            gEvents.MergeLater(std::move(chunks));
+            TrackCountAgrees(song);
+            chunks.Done(true);
             return true;
         }
     }

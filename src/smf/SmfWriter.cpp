@@ -3,12 +3,10 @@
 #include "smf/SmfWriter.h"
 
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
-
-using namespace MyGlobal;
 
 void ChunkMThd::WriteSMF(ByteWriter& stream) const {
     stream.Write("MThd");
@@ -18,7 +16,7 @@ void ChunkMThd::WriteSMF(ByteWriter& stream) const {
     stream.WriteInt16(SMPTE);
 }
 
-void ChunkMTrk::WriteSMF(ByteWriter& stream) const {
+void ChunkMTrk::WriteSMF(ByteWriter& stream, const Song& song) const {
     stream.Write(std::string_view(Type).substr(0, 4));
     for (size_t i = Type.size(); i < 4; ++i)
         stream.WriteUInt8(' ');
@@ -29,17 +27,17 @@ void ChunkMTrk::WriteSMF(ByteWriter& stream) const {
         if (event->Time < previous) {
             // A delta time is never negative: an event out of time order is written at the time
             // of the one before it.
-            Message::DialogCautionShow(
+            song.Caution(
                 "前のイベントより時間が前のイベントがあります。",
                 "前のイベントと同じ時間として書き出します。(" +
                     (Type == "MTrk" ? "track " + std::to_string(int64_t(TrackNumber) + 1) : Type) +
                     ", tick " + std::to_string(event->Time) + ")");
-            event->WriteSMF(stream, event->Time);
+            event->WriteSMF(stream, event->Time, song);
         } else {
-            event->WriteSMF(stream, previous);
+            event->WriteSMF(stream, previous, song);
             previous = event->Time;
         }
-        Platform::Yield();
+        song.Yield();
     }
     stream.PatchUInt32(start - 4, static_cast<uint32_t>(stream.Position() - start));
 }
@@ -52,18 +50,18 @@ template <class Flush>
 void BuildSMF(const Converter& conv, Flush flush) {
     ByteWriter out;
     if (conv.MThd) conv.MThd->WriteSMF(out);
+    const Song& song = conv.song;
     auto chunk = [&](const ChunkMTrk& track) {
-        track.WriteSMF(out);
+        track.WriteSMF(out, song);
         if (out.Position() >= (1 << 20)) {
             flush(out.Bytes());
             out.Clear();
         }
-        Platform::Yield();
     };
     for (const TrackPtr& track : conv.MTrk)
         chunk(*track);
-    if (gXFIH) chunk(*gXFIH);
-    if (gXFKM) chunk(*gXFKM);
+    if (song.gXFIH) chunk(*song.gXFIH);
+    if (song.gXFKM) chunk(*song.gXFKM);
     flush(out.Bytes());
 }
 
@@ -80,15 +78,11 @@ namespace {
 const char kCannotWrite[] = "ファイルに書き込むことができません。";
 
 // The header counts tracks in 16 bits: more would be written with a wrong count.
-bool TooManyTracks(size_t tracks) {
+bool TooManyTracks(size_t tracks, const Song& song) {
     if (tracks <= 0xFFFF) return false;
-    Message::DialogStopShow("トラックが多すぎます。処理を中止します。",
-                            "SMFに書き出せるのは65535トラックまでです。");
+    song.Stop("トラックが多すぎます。処理を中止します。",
+              "SMFに書き出せるのは65535トラックまでです。");
     return true;
-}
-
-bool IsEndOfTrack(const EventType& e) {
-    return e.Type1 == 0xFF && e.Type2 == 0x2F;
 }
 
 }  // namespace
@@ -98,16 +92,16 @@ SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& re
     chunk_.Type = "MTrk";
 }
 
-bool SmfStreamWriter::Begin(ByteReader& /*stream*/) {
-    if (!gMThd || path_ == "-" || !KeepsItsTracks(request_)) return false;
+bool SmfStreamWriter::Begin(ByteReader& /*stream*/, Song& song) {
+    song_ = &song;
+    if (!song.gMThd || path_ == "-" || !KeepsItsTracks(song, request_)) return false;
     if (!file_.Open(path_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
         file_.Abandon();
         return false;
     }
     // The number of tracks is put in once they are all read.
-    ChunkMThd(6, static_cast<uint16_t>(gMThd->Format), 0, static_cast<uint16_t>(gMThd->SMPTE))
-        .WriteSMF(out_);
+    OutputHeader(*song.gMThd, song.gMThd->Format, 0).WriteSMF(out_);
     return true;
 }
 
@@ -118,8 +112,11 @@ void SmfStreamWriter::Spill() {
 }
 
 void SmfStreamWriter::WriteChunk(const ChunkMTrk& chunk) {
-    Message::ScopedSink scoped(said_);
-    chunk.WriteSMF(out_);
+    // What writing has to say waits for the end of the read.
+    Message::Sink& sink = song_->Sink();
+    song_->SetSink(said_);
+    chunk.WriteSMF(out_, *song_);
+    song_->SetSink(sink);
     Spill();
 }
 
@@ -129,59 +126,51 @@ void SmfStreamWriter::Track(const ChunkMTrk& track) {
     EventList& events = chunk_.Events;
     events.assign(track.Events.begin(), track.Events.end());
     SortEventsByKey(events, &scratch_);
-    ptrdiff_t end = -1;
-    for (size_t i = 0; i < events.size(); ++i)
-        if (IsEndOfTrack(*events[i])) end = static_cast<ptrdiff_t>(i);
-    if (end >= 0 && end != static_cast<ptrdiff_t>(events.size()) - 1) {
-        events.erase(events.begin() + end);
-        end = -1;
-    }
     ends_.Reset();
-    if (end < 0) {
+    EndOfTrackLast(events, [&](int32_t time, EventPtr) {
         auto* made = EventType::New<EventMetaEnd>(ends_);
-        made->SetProperty(track.TrackNumber, -1, events.empty() ? 0 : events.back()->Time, 0);
-        events.push_back(made);
-    }
+        made->SetProperty(track.TrackNumber, -1, time, 0);
+        return made;
+    });
     chunk_.TrackNumber = track.TrackNumber;
     WriteChunk(chunk_);
     events.clear();
     ++tracks_;
-    Platform::Yield();
 }
 
 bool SmfStreamWriter::Finish() {
-    if (TooManyTracks(tracks_)) {
+    Song& song = *song_;
+    if (TooManyTracks(tracks_, song)) {
         file_.Abandon();
         return false;
     }
-    for (const TrackPtr& chunk : {gXFIH, gXFKM})
+    for (const TrackPtr& chunk : {song.gXFIH, song.gXFKM})
         if (chunk) WriteChunk(*chunk);
+    // Told as a write after the read says it: without the read's place.
     for (const auto& said : said_.entries)
-        Message::CurrentSink().Show(said.kind, said.message, said.explanation);
+        song.Sink().Show(said.kind, said.message, said.explanation, {});
     file_.Write(out_.Bytes());
     out_.Clear();
     ByteWriter header;
-    ChunkMThd(6, static_cast<uint16_t>(gMThd->Format), static_cast<uint16_t>(tracks_),
-              static_cast<uint16_t>(gMThd->SMPTE))
-        .WriteSMF(header);
+    OutputHeader(*song.gMThd, song.gMThd->Format, static_cast<int32_t>(tracks_)).WriteSMF(header);
     if (!file_.ReplaceStart(header.Bytes().size(), header.Bytes()) || !file_.Commit()) {
         file_.Abandon();
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song.Stop(kCannotWrite, FileIO::WriteFailureText(file_.Error()));
         return false;
     }
     return true;
 }
 
 bool Converter::WriteSMF(const std::string& outputPath) {
-    if (TooManyTracks(MTrk.size())) return false;
+    if (TooManyTracks(MTrk.size(), song)) return false;
     OutputFile file;
     if (!file.Open(outputPath)) {
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
         return false;
     }
     BuildSMF(*this, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        Message::DialogStopShow(kCannotWrite, FileIO::WriteFailureHint(FileIO::LastOutputError()));
+        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
         return false;
     }
     return true;

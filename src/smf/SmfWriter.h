@@ -19,7 +19,7 @@ public:
     SmfStreamWriter(std::string outputPath, const OutputRequest& request);
     // Takes the tracks when the output is a new or regular file that can be written to the side
     // (so that a read that stops leaves it as it was).
-    bool Begin(ByteReader& stream) override;
+    bool Begin(ByteReader& stream, Song& song) override;
     void Track(const ChunkMTrk& track) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
@@ -31,6 +31,7 @@ private:
 
     std::string path_;
     OutputRequest request_;
+    Song* song_ = nullptr;
     OutputFile file_;
     ByteWriter out_;
     ChunkMTrk chunk_;    // the track being written, in song order

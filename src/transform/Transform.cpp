@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 #include "model/SongOrder.h"
-#include "platform/Platform.h"
-
-using namespace MyGlobal;
 
 namespace {
 
-bool IsEndOfTrack(const EventType& e) {
-    return e.Type1 == 0xFF && e.Type2 == 0x2F;
-}
 bool IsMidiPort(const EventType& e) {
     return e.Type1 == 0xFF && e.Type2 == 0x21;
 }
@@ -28,18 +22,19 @@ EventPtr MakeEnd(Converter& conv, int32_t track, int32_t time, const std::string
 // of the latest tick when one lies beyond it (an end before an event would give a negative
 // delta time). Shown the events in song order.
 struct LatestEnd {
-    int32_t time = gEndOfTrack;
+    const Song& song;
+    int32_t time = song.gEndOfTrack;
     const EventType* last = nullptr;
     void See(const EventType& e) {
         if (e.TrackNumber >= 0 && e.Time > time) last = &e, time = e.Time;
     }
-    std::string Text() const { return last ? last->TimeString() : gEndOfTrackString; }
+    std::string Text() const { return last ? last->TimeString(song) : song.gEndOfTrackString; }
 };
 
 // True when a track's list is in song order and ends with an end of track.
 bool IsInSongOrderWithItsEnd(const ChunkMTrk& track) {
     const EventList& events = track.Events;
-    if (events.empty() || !IsEndOfTrack(*events.back())) return false;
+    if (events.empty() || !events.back()->IsEndOfTrack()) return false;
     for (size_t i = 1; i < events.size(); ++i)
         if (KeyLess(events[i], events[i - 1])) return false;
     return true;
@@ -49,29 +44,29 @@ bool IsInSongOrderWithItsEnd(const ChunkMTrk& track) {
 
 template <class F>
 void Converter::ForEachWorking(F f) const {
-    if (fromSong_)
-        gEvents.ForEach(f);
+    if (song.Work.fromSong)
+        song.gEvents.ForEach(f);
     else
         for (const EventPtr e : Events)
             f(e);
 }
 
 void Converter::EraseEndOfTrack() {
-    if (fromSong_ && gEvents.MergePending()) {
+    if (song.Work.fromSong && song.gEvents.MergePending()) {
         // The song's list is not made for this: each track is in song order, and of the ends
         // of the latest time the last in song order is the one of the highest track, so the
         // tracks are looked through one after the other.
         const EventType* latest = nullptr;
-        for (const TrackPtr& track : gMTrk)
+        for (const TrackPtr& track : song.gMTrk)
             for (const EventPtr e : track->Events) {
-                if (e->TrackNumber >= 0 && IsEndOfTrack(*e) && e->Time >= gEndOfTrack) {
-                    gEndOfTrack = e->Time;
+                if (e->TrackNumber >= 0 && e->IsEndOfTrack() && e->Time >= song.gEndOfTrack) {
+                    song.gEndOfTrack = e->Time;
                     latest = e;
                 }
-                Platform::Yield();
+                song.Yield();
             }
-        if (latest) gEndOfTrackString = latest->TimeString();
-        endsErased_ = true;
+        if (latest) song.gEndOfTrackString = latest->TimeString(song);
+        song.Work.endsErased = true;
         return;
     }
     size_t kept = 0;
@@ -79,31 +74,32 @@ void Converter::EraseEndOfTrack() {
     const EventList& events = Working();
     for (size_t i = 0; i < events.size(); ++i) {
         const EventType& e = *events[i];
-        if (e.TrackNumber >= 0 && e.Type2 == 0x2F && e.Type1 == 0xFF) {
-            if (e.Time >= gEndOfTrack) {
-                gEndOfTrack = e.Time;
+        if (e.TrackNumber >= 0 && e.IsEndOfTrack()) {
+            if (e.Time >= song.gEndOfTrack) {
+                song.gEndOfTrack = e.Time;
                 latest = &e;
             }
-        } else if (!fromSong_) {
+        } else if (!song.Work.fromSong) {
             // Compacting in place keeps the list without quadratic erasing.
             Events[kept++] = Events[i];
         }
-        Platform::Yield();
+        song.Yield();
     }
-    if (latest) gEndOfTrackString = latest->TimeString();
-    if (fromSong_)
-        endsErased_ = true;  // the song's list stays; the steps after this pass the ends over
+    if (latest) song.gEndOfTrackString = latest->TimeString(song);
+    if (song.Work.fromSong)
+        song.Work.endsErased = true;  // the song's list stays; the steps after this pass the ends
+                                      // over
     else
         Events.resize(kept);
 }
 
 void Converter::ChangeTo0() {
-    MThd = std::make_shared<ChunkMThd>(6, 0, 1, static_cast<uint16_t>(gMThd->SMPTE));
+    MThd = std::make_shared<ChunkMThd>(OutputHeader(*song.gMThd, 0, 1));
     auto track = std::make_shared<ChunkMTrk>();
     track->TrackNumber = 0;
     MTrk.push_back(track);
-    track->Events.reserve((fromSong_ ? gEvents.size() : Events.size()) + 1);
-    LatestEnd latest;
+    track->Events.reserve((song.Work.fromSong ? song.gEvents.size() : Events.size()) + 1);
+    LatestEnd latest{song};
     ForEachWorking([&](const EventPtr e) {
         latest.See(*e);
         if (e->TrackNumber >= 0 && !IsMidiPort(*e) && !Erased(*e)) track->Events.push_back(e);
@@ -115,7 +111,7 @@ void Converter::ChangeTo1() {
     std::vector<TrackPtr> layout(18);
     for (auto& t : layout)
         t = std::make_shared<ChunkMTrk>();
-    LatestEnd latest;
+    LatestEnd latest{song};
     ForEachWorking([&](const EventPtr e) {
         latest.See(*e);
         if (e->TrackNumber < 0 || IsMidiPort(*e) || Erased(*e)) return;
@@ -140,62 +136,46 @@ void Converter::ChangeTo1() {
         t->Events.push_back(MakeEnd(*this, t->TrackNumber, latest.time, endText));
         MTrk.push_back(t);
     }
-    MThd = std::make_shared<ChunkMThd>(6, 1, static_cast<uint16_t>(MTrk.size()),
-                                       static_cast<uint16_t>(gMThd->SMPTE));
+    MThd = std::make_shared<ChunkMThd>(
+        OutputHeader(*song.gMThd, 1, static_cast<int32_t>(MTrk.size())));
 }
 
 void Converter::KeepTrack() {
-    MThd = std::make_shared<ChunkMThd>();
-    MThd->Length = gMThd->Length;
-    MThd->Format = gMThd->Format;
-    MThd->NumOfTracks = gMThd->NumOfTracks;
-    MThd->SMPTE = gMThd->SMPTE;
+    const ChunkMThd& read = *song.gMThd;
+    MThd =
+        std::make_shared<ChunkMThd>(OutputHeader(read, read.Format, read.NumOfTracks, read.Length));
 
     // A song track whose own list already is what this step makes of it (in song order, ending
     // with its end of track) is handed out as it is, when nothing else of the write changes it;
     // the other tracks get their events in one pass over the working list.
-    const size_t count = gMTrk.size();
-    const bool share = shareTracks_ && fromSong_ && !endsErased_;
+    const std::vector<TrackPtr>& tracks = song.gMTrk;
+    const size_t count = tracks.size();
+    const bool share = song.Work.shareTracks && song.Work.fromSong && !song.Work.endsErased;
     std::vector<bool> shared(count, false);
     for (size_t i = 0; i < count; ++i) {
-        shared[i] = share && IsInSongOrderWithItsEnd(*gMTrk[i]);
+        shared[i] = share && IsInSongOrderWithItsEnd(*tracks[i]);
         if (shared[i]) {
-            MTrk.push_back(gMTrk[i]);
+            MTrk.push_back(tracks[i]);
             continue;
         }
         auto track = std::make_shared<ChunkMTrk>();
         track->TrackNumber = static_cast<int32_t>(i);
-        track->SeqName = gMTrk[i]->SeqName;
+        track->SeqName = tracks[i]->SeqName;
         MTrk.push_back(track);
     }
-    std::vector<ptrdiff_t> endAt(count, -1);
     const bool allShared = std::all_of(shared.begin(), shared.end(), [](bool b) { return b; });
     if (!allShared) {
         for (const EventPtr e : Working()) {
             if (e->TrackNumber < 0 || static_cast<size_t>(e->TrackNumber) >= count) continue;
             if (shared[e->TrackNumber]) continue;
-            ChunkMTrk& track = *MTrk[e->TrackNumber];
-            if (IsEndOfTrack(*e))
-                endAt[e->TrackNumber] = static_cast<ptrdiff_t>(track.Events.size());
-            track.Events.push_back(e);
+            MTrk[e->TrackNumber]->Events.push_back(e);
         }
     }
     for (size_t i = 0; i < count; ++i) {
         if (shared[i]) continue;
-        ChunkMTrk& track = *MTrk[i];
-        ptrdiff_t end = endAt[i];
-        if (end >= 0 && end != static_cast<ptrdiff_t>(track.Events.size()) - 1) {
-            track.Events.erase(track.Events.begin() + end);
-            end = -1;
-        }
-        if (end < 0) {
-            int32_t time = 0;
-            std::string timeString = "001|1|000";
-            if (!track.Events.empty()) {
-                time = track.Events.back()->Time;
-                timeString = track.Events.back()->TimeString();
-            }
-            track.Events.push_back(MakeEnd(*this, static_cast<int32_t>(i), time, timeString));
-        }
+        // One end of track, last (made at the last event when the track had none there).
+        EndOfTrackLast(MTrk[i]->Events, [&](int32_t time, EventPtr) {
+            return MakeEnd(*this, static_cast<int32_t>(i), time, {});
+        });
     }
 }

@@ -9,8 +9,6 @@
 
 namespace MusicNote {
 
-int32_t pCenterC = 0;
-
 namespace {
 
 constexpr const char* kPitchClass[12] = {"C",  "C#", "D",  "D#", "E",  "F",
@@ -55,8 +53,8 @@ uint8_t LowByte(double value) {
 
 }  // namespace
 
-std::string GetNoteName(uint8_t note) {
-    int32_t octave = note / 12 + pCenterC - 2;
+std::string GetNoteName(uint8_t note, int32_t centerC) {
+    int32_t octave = note / 12 + centerC - 2;
     std::string name = kPitchClass[note % 12];
     Utility::AppendInt(name, octave);
     return name;
@@ -90,27 +88,20 @@ constexpr NameTable kNames = [] {
 
 }  // namespace
 
-std::string_view NoteName(uint8_t note) {
-    if (pCenterC == 0 || pCenterC == 1) {
-        const char* p = kNames.text[pCenterC][note];
-        return std::string_view(p, static_cast<size_t>(p[5]));
+NoteText::NoteText(uint8_t note, int32_t centerC) {
+    if (centerC == 0 || centerC == 1) {
+        const char* p = kNames.text[centerC][note];
+        size_ = static_cast<size_t>(p[5]);
+        std::copy(p, p + size_, text_);
+        return;
     }
-    // Any other place of middle C: names made once per value and thread.
-    struct Made {
-        int32_t center = 0;
-        std::string names[256];
-    };
-    thread_local std::unique_ptr<Made> made;
-    if (!made || made->center != pCenterC) {
-        if (!made) made = std::make_unique<Made>();
-        for (int n = 0; n < 256; ++n)
-            made->names[n] = GetNoteName(static_cast<uint8_t>(n));
-        made->center = pCenterC;
-    }
-    return made->names[note];
+    // Any other place of middle C (not one the settings offer): made here.
+    const std::string name = GetNoteName(note, centerC);
+    size_ = std::min(name.size(), sizeof text_);
+    std::copy(name.begin(), name.begin() + static_cast<ptrdiff_t>(size_), text_);
 }
 
-uint8_t GetNoteNumber(std::string_view name) {
+uint8_t GetNoteNumber(std::string_view name, int32_t centerC) {
     // Letter and accidental share one byte, so a flat on C wraps to 255.
     uint8_t key = name.empty() ? 0 : LetterValue(name[0]);
     size_t octaveStart = 1;
@@ -126,11 +117,11 @@ uint8_t GetNoteNumber(std::string_view name) {
         }
     }
     double octave = Utility::ReadNumber(name.size() > octaveStart ? name.substr(octaveStart) : "");
-    double number = key + (octave + 2 - pCenterC) * 12;
+    double number = key + (octave + 2 - centerC) * 12;
     return LowByte(number);
 }
 
-bool ParseNoteName(std::string_view name, int32_t& number) {
+bool ParseNoteName(std::string_view name, int32_t centerC, int32_t& number) {
     if (name.empty()) return false;
     const char letter = static_cast<char>(name[0] & ~0x20);
     if (letter < 'A' || letter > 'G') return false;
@@ -152,7 +143,7 @@ bool ParseNoteName(std::string_view name, int32_t& number) {
         octave = octave * 10 + (name[i] - '0');
     }
     if (negative) octave = -octave;
-    const int64_t n = key + (int64_t(octave) + 2 - pCenterC) * 12;
+    const int64_t n = key + (int64_t(octave) + 2 - centerC) * 12;
     number = static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
     return true;
 }

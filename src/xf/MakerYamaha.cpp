@@ -7,18 +7,13 @@
 
 namespace Maker_YAMAHA {
 
-std::vector<std::string> XFName;
-std::vector<std::string> XFShortName;
-std::atomic<bool> IsXFIH{false};
-std::atomic<bool> IsXFKM{false};
-
 namespace {
 
 constexpr uint8_t kYamahaID = 0x43;
 constexpr uint8_t kXFSubID = 0x7B;
 constexpr uint8_t kVersionMessageID = 0x00;
 
-using Decoder = std::string (*)(const std::string&);
+using Decoder = std::string (*)(const std::string&, int32_t centerC);
 
 struct XFKind {
     uint8_t messageID;
@@ -84,61 +79,41 @@ std::string ChannelPart(uint8_t value, std::string_view prefix) {
 
 }  // namespace
 
-void InitializeXFName() {
-    XFName = {"Version ID",
-              "Chord Name",
-              "Rehearsal Mark",
-              "Phrase Mark",
-              "Max Level8 Phrase Mark",
-              "Guide Track Flag",
-              "Information Flag for Gt",
-              "Chord Voicing for Gt",
-              "Fingering Number",
-              "Lyric"};
-    XFShortName = {"XF:V",   "XF:CN", "XF:RM", "XF:PM", "XF:ML8",
-                   "XF:GTF", "XF:IF", "XF:CV", "XF:FN"};
-}
-
-void XFClear() {
-    IsXFIH = false;
-    IsXFKM = false;
-}
-
-void XFFindVersionID(const std::string& data) {
+void XFFindVersionID(const std::string& data, bool& isXFIH, bool& isXFKM) {
     if (Byte(data, 1) != kYamahaID || Byte(data, 2) != kXFSubID ||
         Byte(data, 3) != kVersionMessageID || Byte(data, 4) != 'X' || Byte(data, 5) != 'F') {
         return;
     }
     // Only ever set: several version IDs in one song add up.
     uint8_t flags = Byte(data, 9);
-    if (Bit(flags, 0)) IsXFIH = true;
-    if (Bit(flags, 4)) IsXFKM = true;
+    if (Bit(flags, 0)) isXFIH = true;
+    if (Bit(flags, 4)) isXFKM = true;
 }
 
-bool XFExportSM(int32_t& kind, std::string& text, const std::string& data) {
+bool XFExportSM(int32_t& kind, std::string& text, const std::string& data, int32_t centerC) {
     if (Byte(data, 1) != kYamahaID || Byte(data, 2) != kXFSubID) return false;
     uint8_t id = Byte(data, 3);
     for (int32_t k = 0; k < static_cast<int32_t>(std::size(kKinds)); ++k) {
         if (kKinds[k].messageID != id) continue;
         kind = k;
-        text = kKinds[k].decode(data);
+        text = kKinds[k].decode(data, centerC);
         // The version ID is for display only; it is not a style message.
         return id != kVersionMessageID;
     }
     return false;
 }
 
-std::string YAMAHA(const std::string& data) {
+std::string YAMAHA(const std::string& data, int32_t centerC) {
     int32_t kind = 0;
     std::string text;
-    XFExportSM(kind, text, data);
+    XFExportSM(kind, text, data, centerC);
     if (text.empty()) return "YAMAHA";
-    std::string shortName =
+    const std::string_view shortName =
         kind >= 0 && static_cast<size_t>(kind) < XFShortName.size() ? XFShortName[kind] : "";
-    return "YAMAHA/" + shortName + "/" + text;
+    return "YAMAHA/" + std::string(shortName) + "/" + text;
 }
 
-std::string XFVersionID(const std::string& data) {
+std::string XFVersionID(const std::string& data, int32_t /*centerC*/) {
     std::string text = "Version:";
     // The version digits are characters; a missing one adds nothing.
     if (data.size() >= 6) text += data[5];
@@ -152,21 +127,21 @@ std::string XFVersionID(const std::string& data) {
     return text;
 }
 
-std::string XFChord(const std::string& data) {
+std::string XFChord(const std::string& data, int32_t /*centerC*/) {
     std::string text = ChordPart(Byte(data, 4), Byte(data, 5));
     std::string bass = ChordPart(Byte(data, 6), Byte(data, 7));
     if (!bass.empty()) text += "/" + bass;
     return text;
 }
 
-std::string XFRehearsal(const std::string& data) {
+std::string XFRehearsal(const std::string& data, int32_t /*centerC*/) {
     uint8_t b4 = Byte(data, 4);
     std::string text = Field(kRehearsalSections, (b4 & 0x0F) + 1);
     text.append((b4 >> 4) & 7, '\'');
     return text;
 }
 
-std::string XFPhrase(const std::string& data) {
+std::string XFPhrase(const std::string& data, int32_t /*centerC*/) {
     uint8_t b4 = Byte(data, 4);
     std::string text = Field(kHands, ((b4 >> 6) & 1) + 1);
     text += Bit(b4, 5) ? "/ALL" : "/" + Decimal((b4 & 0x1F) + 1) + "ch";
@@ -174,15 +149,15 @@ std::string XFPhrase(const std::string& data) {
     return text;
 }
 
-std::string XFMaxPhrase(const std::string& data) {
+std::string XFMaxPhrase(const std::string& data, int32_t /*centerC*/) {
     return "Max Level8 Phrase Mark:" + Decimal(Byte(data, 4));
 }
 
-std::string XFGuideTrack(const std::string& data) {
+std::string XFGuideTrack(const std::string& data, int32_t /*centerC*/) {
     return "R:" + Decimal(Byte(data, 4)) + "ch" + "/L:" + Decimal(Byte(data, 5)) + "ch";
 }
 
-std::string XFGtInformation(const std::string& data) {
+std::string XFGtInformation(const std::string& data, int32_t centerC) {
     std::string text = ChannelPart(Byte(data, 4), "1:");
     uint8_t instrument = Byte(data, 5);
     if (instrument <= 2) text += "/" + Field(kGuitarInstruments, instrument + 1);
@@ -190,12 +165,12 @@ std::string XFGtInformation(const std::string& data) {
     // One note per string from byte 7 on.
     for (size_t pos = 7; pos <= data.size(); ++pos) {
         text += "/" + Decimal(static_cast<int>(pos - 6)) + ":" +
-                MusicNote::GetNoteName(Byte(data, pos));
+                MusicNote::GetNoteName(Byte(data, pos), centerC);
     }
     return text;
 }
 
-std::string XFGtChordVoicing(const std::string& data) {
+std::string XFGtChordVoicing(const std::string& data, int32_t /*centerC*/) {
     std::string text = ChannelPart(Byte(data, 4), "");
     // Fret and finger pairs from byte 5 on; an unpaired last byte is ignored.
     size_t pairs = data.size() > 4 ? (data.size() - 4) / 2 : 0;
@@ -208,13 +183,13 @@ std::string XFGtChordVoicing(const std::string& data) {
     return text;
 }
 
-std::string XFFingering(const std::string& data) {
+std::string XFFingering(const std::string& data, int32_t centerC) {
     uint8_t b4 = Byte(data, 4);
     uint8_t b5 = Byte(data, 5);
     uint8_t b6 = Byte(data, 6);
     std::string text = ((b4 >> 5) & 3) == 0 ? "Single" : "";
     text += "/" + Decimal((b4 & 0x1F) + 1) + "ch";
-    text += "/" + MusicNote::GetNoteName(b5 & 0x1F);
+    text += "/" + MusicNote::GetNoteName(b5 & 0x1F, centerC);
     text += "," + Decimal(b6 & 7);
     text += Field(kHands, ((b6 >> 3) & 1) + 1);
     if ((b6 >> 4) <= 3) text += Field(kFingeringParts, (b6 >> 4) + 1);

@@ -3,11 +3,8 @@
 // (XFAppendLyric for format 1, XFAppend0Lyric for format 0). They work on the working copies
 // only; the song's own events and chunks are never changed.
 #include "model/Converter.h"
-#include "model/MyGlobal.h"
-#include "platform/Platform.h"
+#include "model/Song.h"
 #include "xf/MakerYamaha.h"
-
-using namespace MyGlobal;
 
 namespace {
 
@@ -22,7 +19,8 @@ bool IsSequencerSpecific(const EventType& e) {
 }
 
 std::string KindName(size_t kind) {
-    return kind < Maker_YAMAHA::XFName.size() ? Maker_YAMAHA::XFName[kind] : std::string();
+    return kind < Maker_YAMAHA::XFName.size() ? std::string(Maker_YAMAHA::XFName[kind])
+                                              : std::string();
 }
 
 // The text event a style message becomes: a marker for a rehearsal mark, a text event for every
@@ -74,7 +72,7 @@ size_t FindFrom(const EventList& events, const EventPtr target, size_t from) {
 
 }  // namespace
 
-void Converter::XFAppendSM() {
+void Converter::XFAppendSM(int32_t centerC) {
     // One track per kind number; the version ID (kind 0) and the lyric (kind 9) never come from
     // a style message, so their tracks are always left out below.
     std::vector<TrackPtr> byKind(kKinds);
@@ -86,11 +84,11 @@ void Converter::XFAppendSM() {
         if (!IsSequencerSpecific(*e)) continue;
         kind = 0;
         text.clear();
-        if (e->XFExportSM(kind, text) && kind >= 0 && static_cast<size_t>(kind) < kKinds) {
+        if (e->XFExportSM(kind, text, centerC) && kind >= 0 && static_cast<size_t>(kind) < kKinds) {
             byKind[kind]->Events.push_back(MakeStyleText(*this, *e, kind, text, -2));
             ++StyleMessagesConverted;
         }
-        Platform::Yield();
+        song.Yield();
     }
     for (size_t k = 0; k < kKinds; ++k) {
         ChunkMTrk& track = *byKind[k];
@@ -101,7 +99,7 @@ void Converter::XFAppendSM() {
     }
 }
 
-void Converter::XFReplaceSM() {
+void Converter::XFReplaceSM(int32_t centerC) {
     if (MTrk.empty()) return;
     Materialize();
     // Only the first output track is examined; the XF chunks are no part of it and keep their
@@ -117,7 +115,7 @@ void Converter::XFReplaceSM() {
         if (!IsSequencerSpecific(*e)) continue;
         kind = 0;
         text.clear();
-        if (e->XFExportSM(kind, text)) {
+        if (e->XFExportSM(kind, text, centerC)) {
             EventPtr replacement = MakeStyleText(*this, *e, kind, text, 0);
             const size_t at = FindFrom(Events, e, from);
             if (at < Events.size()) {
@@ -128,21 +126,21 @@ void Converter::XFReplaceSM() {
             e = replacement;
             ++StyleMessagesConverted;
         }
-        Platform::Yield();
+        song.Yield();
     }
 }
 
 void Converter::XFAppendLyric() {
-    if (!gXFKM) return;
+    if (!song.gXFKM) return;
     auto track = std::make_shared<ChunkMTrk>(KindName(kLyricKind));
     track->Events.push_back(MakeTrackName(*this, KindName(kLyricKind)));
     std::string text;
-    for (const EventPtr e : gXFKM->Events) {
+    for (const EventPtr e : song.gXFKM->Events) {
         if (e->XFExportLyric(text)) {
             track->Events.push_back(MakeLyric(*this, *e, text, -2));
             ++LyricsExtracted;
         }
-        Platform::Yield();
+        song.Yield();
     }
     // The track stays when no lyric was usable: its name and its end at tick 0.
     track->Events.push_back(MakeTrackEnd(*this, *track->Events.back()));
@@ -150,10 +148,10 @@ void Converter::XFAppendLyric() {
 }
 
 void Converter::XFAppend0Lyric() {
-    if (!gXFKM) return;
+    if (!song.gXFKM) return;
     Materialize();
     std::string text;
-    for (const EventPtr e : gXFKM->Events) {
+    for (const EventPtr e : song.gXFKM->Events) {
         if (e->XFExportLyric(text)) {
             // The key is the time field alone, so that after the (stable) sort each lyric stands
             // before every other event of its tick, and lyrics of one tick in the chunk's order.
@@ -162,6 +160,6 @@ void Converter::XFAppend0Lyric() {
             Events.push_back(lyric);
             ++LyricsExtracted;
         }
-        Platform::Yield();
+        song.Yield();
     }
 }

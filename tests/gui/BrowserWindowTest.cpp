@@ -103,11 +103,11 @@ void BrowserWindowTest::TextSizeBox() {
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("20"));
     QTest::keyClick(edit, Qt::Key_Return);
-    QVERIFY(measured.wait(10000));
     QCOMPARE(B().lBrowser->font().pixelSize(), 20);
+    // The rows are measured on the song's thread; a measure of an earlier size may still be on
+    // its way when this one is asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(B().lBrowser->columnWidth(0) > column9 * 2, 10000);
     const int column20 = B().lBrowser->columnWidth(0);
-    QVERIFY2(column20 > column9 * 2,
-             qPrintable(QStringLiteral("%1 %2").arg(column9).arg(column20)));
     QVERIFY(B().maximumWidth() > column20);
     // The window cannot be widened beyond the widest row.
     B().resize(column20 * 3, 300);

@@ -10,7 +10,7 @@
 
 #include "GuiTestMain.h"
 #include "app/App.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 
 namespace guitest {
 
@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QTranslator translator;
     Gui::App::LoadQtTranslations(app, translator);
-    InitializeApplication();
 
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<char*> args{argv[0]};

@@ -2,7 +2,7 @@
 // and what a failed, cancelled or refused read leaves.
 #include "GuiTest.h"
 #include "GuiTestMain.h"
-#include "model/MyGlobal.h"
+#include "model/Song.h"
 
 namespace guitest {
 
@@ -46,12 +46,34 @@ void ReadTest::ExpectStartState() {
     QCOMPARE(w.BrowserWindow()->Model()->rowCount(), 0);
 }
 
+namespace {
+
+// Counts the times a widget is shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
+    ~ShowWatch() override { widget_.removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shown;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+};
+
+}  // namespace
+
 void ReadTest::ExpectSongEmpty() {
     bool empty = false;
-    window->Song().RunAndWait([&empty] {
-        using namespace MyGlobal;
-        empty = !gMThd && gMTrk.empty() && !gXFIH && !gXFKM && gEvents.empty() &&
-                gSortOrder.empty() && gBeatMap.empty();
+    Gui::SongThread& thread = window->Song();
+    thread.RunAndWait([&empty, &thread] {
+        const Song& s = thread.SongRead();
+        empty = !s.gMThd && s.gMTrk.empty() && !s.gXFIH && !s.gXFKM && s.gEvents.empty() &&
+                s.gSortOrder.empty() && s.gBeatMap.empty();
     });
     QVERIFY(empty);
 }
@@ -146,19 +168,18 @@ void ReadTest::SlgDocumentIsReadAndOffersSMF() {
     Cli({QStringLiteral("-t"), QStringLiteral("slg"), CopyExample(QStringLiteral("song.mid")),
          QStringLiteral("-o"), slg});
     ModalAnswerer answer;
-    QString progressText;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (window->Progress()->isVisible()) progressText = window->Progress()->sName->text();
-    });
-    watch.start(1);
+    // The dialog is shown for every read, however short.
+    ShowWatch shown(*window->Progress());
     QVERIFY(ReadAndWait(slg));
     QVERIFY(answer.boxes.empty());
     QCOMPARE(window->sFileFormat->text(), QStringLiteral("SLG"));
     QCOMPARE(window->sMidiFormat->text(), QStringLiteral("1"));
     QVERIFY(window->rFIleFormatSMF->isChecked());
     QVERIFY(window->pWrite->isEnabled());
-    if (!progressText.isEmpty()) QCOMPARE(progressText, QStringLiteral("SLGファイルを読込中"));
+    // Shown once, named for the type once it was known, and closed.
+    QCOMPARE(shown.shown, 1);
+    QCOMPARE(window->Progress()->sName->text(), QStringLiteral("SLGファイルを読込中"));
+    QTRY_VERIFY(!window->Progress()->isVisible());
     QString rows = QString::fromUtf8(Cli({QStringLiteral("--list"), QStringLiteral("all"), slg}));
     rows.chop(1);
     QCOMPARE(BrowserRows(), rows.split(QLatin1Char('\n')));
