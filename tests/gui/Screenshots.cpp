@@ -1,10 +1,13 @@
-// Takes the README's screenshots, in Japanese and in English: the main window (the bundled XF song
-// read and written as SLG), the browser (all tracks in their columns, a search under way) and the
-// SLG settings dialog. Run it under a display with a Japanese font:
+// Takes the README's screenshots of the main window (the bundled XF song read and written as
+// SLG) and of the browser (all tracks in their columns, a search under way), in Japanese and in
+// English, and of the SLG settings dialog and a message box of the window in English. Run it
+// under a display with a Japanese font:
 //   xvfb-run -a kadenzo_screenshots DIR
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,8 +44,9 @@ void Settle() {
     loop.exec();
 }
 
-// The windows of one language, in files ending in suffix ("" or "-en").
-bool Shoot(Language::Code language, const QString& folder, const QString& suffix,
+// The windows of one language, in files ending in suffix; with dialogs, also the SLG settings
+// dialog and a message box.
+bool Shoot(Language::Code language, const QString& folder, const QString& suffix, bool dialogs,
            const QTemporaryDir& work) {
     Gui::Translation::Install(language);
     // A window made now shows the language just installed.
@@ -53,25 +57,43 @@ bool Shoot(Language::Code language, const QString& folder, const QString& suffix
           [&] { window->Read(QStringLiteral(KADENZO_EXAMPLES "/xf-song.mid")); });
     window->rFileFormatSLG->setChecked(true);
     window->cXFSM->setChecked(true);
-    QDir(work.path()).mkpath(QStringLiteral("Music"));
+    QDir(work.path()).mkpath(QStringLiteral("home/user/Music"));
     Await(&window->Song(), &Gui::SongThread::Written, [&] {
         window->Song().Write(window->Request(), window->Settings(),
-                             work.filePath(QStringLiteral("Music/xf-song.SLG")));
+                             work.filePath(QStringLiteral("home/user/Music/xf-song.SLG")));
     });
     browser.resize(browser.maximumWidth(), 460);
     browser.ShowFind();
     browser.eFind->setText(QStringLiteral("F#1 70"));
     Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
     Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
+    Settle();
+    const auto file = [&](const char* name) {
+        return folder + QLatin1Char('/') + QLatin1String(name) + suffix + QStringLiteral(".png");
+    };
+    if (!window->grab().save(file("main-window")) || !browser.grab().save(file("browser")))
+        return false;
+    if (!dialogs) return true;
     Gui::SLGOption settings(window->Settings(), &browser, window.get());
     settings.show();
     Settle();
-    return window->grab().save(folder + QStringLiteral("/main-window") + suffix +
-                               QStringLiteral(".png")) &&
-           browser.grab().save(folder + QStringLiteral("/browser") + suffix +
-                               QStringLiteral(".png")) &&
-           settings.grab().save(folder + QStringLiteral("/slg-settings") + suffix +
-                                QStringLiteral(".png"));
+    if (!settings.grab().save(file("slg-settings"))) return false;
+    settings.close();
+    // The window's own box: two songs given at once, of which the first is read.
+    bool boxSaved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxSaved = box->grab().save(file("message-box"));
+            box->accept();
+        }
+    });
+    poll.start(300);
+    Await(window.get(), &Gui::MainWIndow::ReadDone, [&] {
+        window->ReadArguments({QStringLiteral(KADENZO_EXAMPLES "/xf-song.mid"),
+                               QStringLiteral(KADENZO_EXAMPLES "/song.mid")});
+    });
+    return boxSaved;
 }
 
 }  // namespace
@@ -84,7 +106,8 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
     InitializeApplication();
-    const bool ok = Shoot(Language::Code::Japanese, folder, QString(), work) &&
-                    Shoot(Language::Code::English, folder, QStringLiteral("-en"), work);
+    // The Japanese windows, and the English ones with a dialog and a box.
+    const bool ok = Shoot(Language::Code::Japanese, folder, QString(), false, work) &&
+                    Shoot(Language::Code::English, folder, QStringLiteral("-en"), true, work);
     return ok ? 0 : 1;
 }
