@@ -34,16 +34,16 @@ kadenzo-cli "$work/song.slg" -o "$work/song.mid"
 kadenzo-cli -t slg "$work/song.mid" -o - | cmp - "$work/song.slg"
 # The manual pages, each with its NAME line (read whole, then searched).
 manual() { MANPAGER=cat MANWIDTH=80 man "$1"; }
-grep -q '^ *kadenzo-cli - convert MIDI songs' <<<"$(manual kadenzo-cli)"
+grep -Eq '^ +kadenzo-cli +- +convert +MIDI' <<<"$(manual kadenzo-cli)"
 # The copyright file, in Debian's machine-readable format, with the licence.
 copyright=/usr/share/doc/kadenzo/copyright
 [ "$(head -n 1 "$copyright")" = \
   'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]
 grep -qx 'License: Expat' "$copyright"
 grep -q '^ Permission is hereby granted' "$copyright"
-checked="converts the example, shows its manual page and its copyright file"
+checked="converts the example, has its manual page and its copyright file"
 if [ -x /usr/bin/kadenzo ]; then
-  grep -q '^ *kadenzo - desktop application' <<<"$(manual kadenzo)"
+  grep -Eq '^ +kadenzo +- +desktop +application' <<<"$(manual kadenzo)"
   # The desktop entry is valid and named in both languages.
   entry=/usr/share/applications/kadenzo.desktop
   desktop-file-validate "$entry"
@@ -59,6 +59,6 @@ if [ -x /usr/bin/kadenzo ]; then
   grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=en_US.UTF-8 /usr/bin/kadenzo --help)"
   grep -q '^使い方: kadenzo' <<<"$("${nodisplay[@]}" LANG=ja_JP.UTF-8 /usr/bin/kadenzo --help)"
   grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=C.UTF-8 /usr/bin/kadenzo --lang en --help)"
-  checked="$checked, both manual pages, the desktop entry and both languages of the window"
+  checked="$checked, the window's manual page, its desktop entry and both its languages"
 fi
 echo "The package installs, $checked: $(basename "$deb")"
