@@ -40,7 +40,6 @@ private slots:
 private:
     // A new start with this choice kept: the language it gives is installed, a new window made.
     void StartWith(Language::Choice choice);
-    bool WriteAs(const QString& target);
 };
 
 namespace {
@@ -131,14 +130,6 @@ void EnglishTest::init() {
 void EnglishTest::cleanup() {
     CloseWindow();
     Gui::Translation::Install(Language::Code::Japanese);
-}
-
-bool EnglishTest::WriteAs(const QString& target) {
-    ModalAnswerer answer;
-    answer.saveAs = target;
-    QSignalSpy done(window.get(), &Gui::MainWIndow::WriteDone);
-    window->Write();
-    return done.wait(10000) && done[0][0].toBool();
 }
 
 void EnglishTest::CaptionsAndMenus() {
