@@ -26,9 +26,10 @@ State& Current() {
 // The window's texts in language; nothing for Japanese, the language they are written in.
 std::unique_ptr<QTranslator> OwnTexts(Language::Code language) {
     if (language == Language::Code::Japanese) return nullptr;
+    const std::string_view name = Language::Name(language);
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QStringLiteral(":/i18n/kadenzo_") +
-                          QString::fromLatin1(Language::Name(language).data()) +
+                          QLatin1String(name.data(), static_cast<qsizetype>(name.size())) +
                           QStringLiteral(".qm")))
         return nullptr;
     return translator;

@@ -1,6 +1,5 @@
 // The language of the program's own texts: Japanese, the language they are written in, or
-// English. The window and the command line choose it the same way: from the locale, unless the
-// user asks for one.
+// English; one choice for every front end: from the locale, unless the user asks for one.
 #pragma once
 
 #include <optional>
