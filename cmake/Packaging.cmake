@@ -19,8 +19,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kadenzo_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET kadenzo)
-  # The desktop application shows Japanese texts: without a CJK font every glyph is a box, and
-  # without Qt's translations its standard dialogs speak English.
+  # The desktop application shows Japanese texts (in a Japanese or C locale, and the song's own):
+  # without a CJK font every glyph is a box, and without Qt's translations its standard dialogs
+  # speak English beside the Japanese windows. Its English texts are built into the program.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 endif()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a Debian package of Kadenzo as a user would, converts the bundled example with the
-# installed kadenzo-cli, reads its manual page, and removes the package again. Needs root (or
-# sudo) and changes the system: CI runs it on a throwaway machine.
+# installed kadenzo-cli, reads both manual pages and the copyright file, checks the desktop entry
+# and that the desktop application speaks both languages, and removes the package again. Needs
+# root (or sudo) and changes the system: CI runs it on a throwaway machine.
 #   scripts/check-package.sh PACKAGE.deb
 set -euo pipefail
 deb="$(realpath "$1")"
@@ -9,13 +10,17 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-if ! command -v man >/dev/null; then
+# The tools of the check: man, and the validator of desktop entries.
+if ! command -v man >/dev/null || ! command -v desktop-file-validate >/dev/null; then
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends man-db >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends man-db desktop-file-utils >/dev/null
 fi
-# Slim images tell dpkg to leave out manual pages; this one is part of what is checked.
+# Slim images tell dpkg to leave out manual pages and documentation; these are part of what is
+# checked.
 $SUDO apt-get install -y -qq --no-install-recommends \
-  -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo-cli.1.gz "$deb" >/dev/null
+  -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo-cli.1.gz \
+  -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo.1.gz \
+  -o DPkg::Options::=--path-include='/usr/share/doc/kadenzo/*' "$deb" >/dev/null
 work="$(mktemp -d)"
 trap '$SUDO apt-get remove -y -qq kadenzo >/dev/null; rm -rf "$work"' EXIT
 example=/usr/share/doc/kadenzo/examples/song.mid
@@ -27,7 +32,33 @@ head -n 1 "$work/song.slg" | grep -qx '%MIDIFILE'
 # Back to SMF and to SLG again: the same text.
 kadenzo-cli "$work/song.slg" -o "$work/song.mid"
 kadenzo-cli -t slg "$work/song.mid" -o - | cmp - "$work/song.slg"
-MANPAGER=cat MANWIDTH=80 man kadenzo-cli | grep -q 'kadenzo-cli'
-# The desktop application, where the package has it, answers --version without a display.
-if [ -x /usr/bin/kadenzo ]; then env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/kadenzo --version; fi
-echo "The package installs, converts the example and shows its manual page: $(basename "$deb")"
+# The manual pages, each with its NAME line (read whole, then searched).
+manual() { MANPAGER=cat MANWIDTH=80 man "$1"; }
+grep -Eq '^ +kadenzo-cli +- +convert +MIDI' <<<"$(manual kadenzo-cli)"
+# The copyright file, in Debian's machine-readable format, with the licence.
+copyright=/usr/share/doc/kadenzo/copyright
+[ "$(head -n 1 "$copyright")" = \
+  'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]
+grep -qx 'License: Expat' "$copyright"
+grep -q '^ Permission is hereby granted' "$copyright"
+checked="converts the example, has its manual page and its copyright file"
+if [ -x /usr/bin/kadenzo ]; then
+  grep -Eq '^ +kadenzo +- +desktop +application' <<<"$(manual kadenzo)"
+  # The desktop entry is valid and named in both languages.
+  entry=/usr/share/applications/kadenzo.desktop
+  desktop-file-validate "$entry"
+  for key in Name GenericName Comment; do
+    grep -q "^$key=" "$entry"
+    grep -q "^$key\[ja\]=" "$entry"
+  done
+  # The desktop application answers without a display, in both languages: its English texts
+  # are in the package (with settings of its own, so that no language chosen earlier counts).
+  nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE
+    XDG_CONFIG_HOME="$work")
+  "${nodisplay[@]}" /usr/bin/kadenzo --version
+  grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=en_US.UTF-8 /usr/bin/kadenzo --help)"
+  grep -q '^使い方: kadenzo' <<<"$("${nodisplay[@]}" LANG=ja_JP.UTF-8 /usr/bin/kadenzo --help)"
+  grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=C.UTF-8 /usr/bin/kadenzo --lang en --help)"
+  checked="$checked, the window's manual page, its desktop entry and both its languages"
+fi
+echo "The package installs, $checked: $(basename "$deb")"

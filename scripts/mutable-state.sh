@@ -15,9 +15,13 @@ allowed=(
   'FileIO::(anonymous namespace)::gPrevious'
   'FileIO::(anonymous namespace)::gInstalled'
   'FileIO::(anonymous namespace)::gInstalling'
-  # Qt's message handler is a plain function: what it holds back before the window is up
+  # Qt's message handler is a plain function: what it holds back before the window is up, and
+  # the language its no-display line is said in
   '(anonymous namespace)::gHeld'
   '(anonymous namespace)::gPrevious'
+  '(anonymous namespace)::gLanguage'
+  # the translators installed in the application, which Qt keeps for the whole process
+  'Gui::Translation::(anonymous namespace)::Current()::state'
 )
 
 found=0

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kadenzo needs, only those that are missing. Safe to run again.
 # Works as root on a fresh Debian 12 machine (uses sudo otherwise).
-#   setup.sh          everything to build, test and package
-#   setup.sh --cli    only what the command-line converter needs to build
+#   setup.sh          everything to build, test and package (the presets dev, asan and release)
+#   setup.sh --cli    only what the command-line converter needs to build (the preset cli)
 #   setup.sh --fuzz   what the fuzz preset needs: the converter's packages, clang and libFuzzer
+#                     (scripts/build.sh fuzz runs it)
 set -euo pipefail
 
 cli=(cmake g++ ninja-build libcli11-dev)
 packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # The desktop application: Qt 6 Widgets (with Test and the offscreen platform), Qt's own
-  # Japanese texts for its dialogs, a font with Japanese glyphs, and a virtual display for
-  # screenshots.
-  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth
+  # Japanese texts for its dialogs, lrelease and lupdate for its English texts, a font with
+  # Japanese glyphs, and a virtual display for screenshots.
+  qt6-base-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic xvfb xauth
   # Packaging: cpack reads the library dependencies with dpkg-shlibdeps, which needs file.
   dpkg-dev file
   # The benchmark's reference converters, and an independent MIDI reader for the tests (Debian's

@@ -1,32 +1,23 @@
 #include "app/App.h"
 
 #include <QFileOpenEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
 
 #include "app/DialogAbout.h"
 #include "app/MainWIndow.h"
+#include "app/Translation.h"
 
 namespace Gui {
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {
+App::App(int& argc, char** argv, Language::Code language) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kadenzo"));
     setApplicationVersion(QStringLiteral(KADENZO_VERSION));
     setDesktopFileName(QStringLiteral("kadenzo"));
     setWindowIcon(DialogAbout::AppIcon());
-    LoadQtTranslations(*this, translator_);
+    Translation::Install(language);
 }
 
 App::~App() = default;
-
-void App::LoadQtTranslations(QCoreApplication& app, QTranslator& translator) {
-    // The window speaks Japanese, so Qt's own dialogs do too, whatever the system's language.
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
-}
 
 void App::Open(const QStringList& files) {
     setQuitOnLastWindowClosed(true);

@@ -74,14 +74,14 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) con
 Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), song_(song), settings_(settings) {
     setObjectName(QStringLiteral("Browser"));
-    setWindowTitle(QStringLiteral("ブラウザ"));
+    setWindowTitle(tr("ブラウザ"));
     setAcceptDrops(true);
     search_.setMaxThreadCount(1);
 
     BuildMenu();
     uTrack = new MyPopupMenu(this);
-    Name(uTrack, "uTrack", QStringLiteral("トラック"),
-         QStringLiteral("一覧に出すトラック、XFチャンク、または全トラックを選びます"));
+    Name(uTrack, "uTrack", tr("トラック"),
+         tr("一覧に出すトラック、XFチャンク、または全トラックを選びます"));
     QFont popupFont = font();
     popupFont.setPixelSize(10);
     uTrack->setFont(popupFont);
@@ -91,8 +91,8 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     });
 
     ComboBox1 = new QComboBox(this);
-    Name(ComboBox1, "ComboBox1", QStringLiteral("文字サイズ"),
-         QStringLiteral("一覧の文字の大きさ(ピクセル)を選ぶか、入力してReturnを押します"));
+    Name(ComboBox1, "ComboBox1", tr("文字サイズ"),
+         tr("一覧の文字の大きさ(ピクセル)を選ぶか、入力してReturnを押します"));
     QFont sizeFont = font();
     sizeFont.setPixelSize(12);
     ComboBox1->setFont(sizeFont);
@@ -111,8 +111,8 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     ComboBox1->lineEdit()->installEventFilter(this);
 
     lBrowser = new MyListBox(this);
-    Name(lBrowser, "lBrowser", QStringLiteral("イベント"),
-         QStringLiteral("読み込んだ曲のイベントを1行に1つずつ表示します"));
+    Name(lBrowser, "lBrowser", tr("イベント"),
+         tr("読み込んだ曲のイベントを1行に1つずつ表示します"));
     rows_ = new BrowserRows(this);
     delegate_ = new RowDelegate(this);
     lBrowser->setModel(rows_);
@@ -154,7 +154,7 @@ Browser::~Browser() {
 void Browser::BuildMenu() {
     mBrowser = new QMenuBar(this);
     mBrowser->setObjectName(QStringLiteral("mBrowser"));
-    QMenu* menu = mBrowser->addMenu(QStringLiteral("検索(&S)"));
+    QMenu* menu = mBrowser->addMenu(tr("検索(&S)"));
     menu->setObjectName(QStringLiteral("FindMenu"));
     auto action = [this, menu](const char* name, const QString& text, const QKeySequence& key,
                                const QString& tip) {
@@ -166,17 +166,17 @@ void Browser::BuildMenu() {
         item->setToolTip(tip);
         return item;
     };
-    FindShow = action("FindShow", QStringLiteral("検索(&F)..."), QKeySequence::Find,
-                      QStringLiteral("一覧から文字列を探します"));
-    FindNextAction = action("FindNext", QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3),
-                            QStringLiteral("次にある一致した行へ移ります"));
+    FindShow =
+        action("FindShow", tr("検索(&F)..."), QKeySequence::Find, tr("一覧から文字列を探します"));
+    FindNextAction = action("FindNext", tr("次を検索(&N)"), QKeySequence(Qt::Key_F3),
+                            tr("次にある一致した行へ移ります"));
     FindPreviousAction =
-        action("FindPrevious", QStringLiteral("前を検索(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
-               QStringLiteral("前にある一致した行へ移ります"));
+        action("FindPrevious", tr("前を検索(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+               tr("前にある一致した行へ移ります"));
     menu->addSeparator();
-    GoToMeasureAction = action("GoToMeasure", QStringLiteral("小節へ移動(&G)..."),
-                               QKeySequence(Qt::CTRL | Qt::Key_G),
-                               QStringLiteral("指定した小節の最初の行へ移ります"));
+    GoToMeasureAction =
+        action("GoToMeasure", tr("小節へ移動(&G)..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+               tr("指定した小節の最初の行へ移ります"));
     connect(FindShow, &QAction::triggered, this, &Browser::ShowFind);
     connect(FindNextAction, &QAction::triggered, this, &Browser::FindNext);
     connect(FindPreviousAction, &QAction::triggered, this, &Browser::FindPrevious);
@@ -196,24 +196,21 @@ void Browser::BuildFindBar() {
     layout->setContentsMargins(4, 3, 4, 3);
     layout->setSpacing(4);
     eFind = new QLineEdit(gFind);
-    Name(eFind, "eFind", QStringLiteral("検索する文字列"),
-         QStringLiteral("探す文字列です。Returnで次、Shift+Returnで前の一致へ移ります"));
-    eFind->setPlaceholderText(QStringLiteral("検索"));
+    Name(eFind, "eFind", tr("検索する文字列"),
+         tr("探す文字列です。Returnで次、Shift+Returnで前の一致へ移ります"));
+    eFind->setPlaceholderText(tr("検索"));
     eFind->setClearButtonEnabled(true);
     eFind->installEventFilter(this);
-    pFindPrevious = new QPushButton(QStringLiteral("前へ"), gFind);
-    Name(pFindPrevious, "pFindPrevious", QStringLiteral("前を検索"),
-         QStringLiteral("前にある一致した行へ移ります (Shift+F3)"));
-    pFindNext = new QPushButton(QStringLiteral("次へ"), gFind);
-    Name(pFindNext, "pFindNext", QStringLiteral("次を検索"),
-         QStringLiteral("次にある一致した行へ移ります (F3)"));
+    pFindPrevious = new QPushButton(tr("前へ"), gFind);
+    Name(pFindPrevious, "pFindPrevious", tr("前を検索"),
+         tr("前にある一致した行へ移ります (Shift+F3)"));
+    pFindNext = new QPushButton(tr("次へ"), gFind);
+    Name(pFindNext, "pFindNext", tr("次を検索"), tr("次にある一致した行へ移ります (F3)"));
     sFound = new QLabel(gFind);
-    Name(sFound, "sFound", QStringLiteral("検索結果"),
-         QStringLiteral("一致した行の数と、選んでいる行が何番目か"));
-    SetValue(sFound, QStringLiteral("検索結果"), QString());
-    pFindClose = new QPushButton(QStringLiteral("閉じる"), gFind);
-    Name(pFindClose, "pFindClose", QStringLiteral("検索を閉じる"),
-         QStringLiteral("検索バーを閉じます (Esc)"));
+    Name(sFound, "sFound", tr("検索結果"), tr("一致した行の数と、選んでいる行が何番目か"));
+    SetValue(sFound, tr("検索結果"), QString());
+    pFindClose = new QPushButton(tr("閉じる"), gFind);
+    Name(pFindClose, "pFindClose", tr("検索を閉じる"), tr("検索バーを閉じます (Esc)"));
     for (QPushButton* button : {pFindPrevious, pFindNext, pFindClose}) {
         button->setAutoDefault(false);
         button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 20);
@@ -328,11 +325,10 @@ void Browser::ShowThread() {
 
 void Browser::SetTitle() {
     if (songName_.isEmpty()) {
-        setWindowTitle(QStringLiteral("ブラウザ"));
+        setWindowTitle(tr("ブラウザ"));
         return;
     }
-    setWindowTitle(songName_ + QStringLiteral(" - ") + uTrack->currentText() +
-                   QStringLiteral(" - ブラウザ"));
+    setWindowTitle(tr("%1 - %2 - ブラウザ").arg(songName_, uTrack->currentText()));
 }
 
 void Browser::TextSizeChanged() {
@@ -382,7 +378,7 @@ void Browser::ForgetMatches() {
     searchStop_.reset();
     searching_.clear();
     matches_.reset();
-    SetValue(sFound, QStringLiteral("検索結果"), QString());
+    SetValue(sFound, tr("検索結果"), QString());
 }
 
 void Browser::Find(int step) {
@@ -406,7 +402,7 @@ void Browser::Find(int step) {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     searchStop_ = stop;
     searching_ = text;
-    SetValue(sFound, QStringLiteral("検索結果"), QStringLiteral("検索中…"));
+    SetValue(sFound, tr("検索結果"), tr("検索中…"));
     // A million rows take a moment: the window stays usable meanwhile, and a new text or a new
     // listing drops the search.
     search_.start([this, rows, text, stop] {
@@ -432,7 +428,7 @@ void Browser::Find(int step) {
 void Browser::Go(int step) {
     const std::vector<int32_t>& found = matches_->found;
     if (found.empty()) {
-        SetValue(sFound, QStringLiteral("検索結果"), QStringLiteral("見つかりません"));
+        SetValue(sFound, tr("検索結果"), tr("見つかりません"));
         emit FindDone();
         return;
     }
@@ -448,20 +444,18 @@ void Browser::Go(int step) {
         it = std::lower_bound(found.begin(), found.end(), row);
         if (it == found.begin()) {
             it = found.end() - 1;
-            wrapped = QStringLiteral(" (末尾から)");
+            wrapped = tr(" (末尾から)");
         } else {
             --it;
         }
     }
     if (it == found.end()) {
         it = found.begin();
-        wrapped = QStringLiteral(" (先頭から)");
+        wrapped = tr(" (先頭から)");
     }
     SelectRow(*it);
-    SetValue(sFound, QStringLiteral("検索結果"),
-             QStringLiteral("%1 / %2件")
-                     .arg(it - found.begin() + 1)
-                     .arg(static_cast<qsizetype>(found.size())) +
+    SetValue(sFound, tr("検索結果"),
+             tr("%1 / %2件").arg(it - found.begin() + 1).arg(static_cast<qsizetype>(found.size())) +
                  wrapped);
     emit FindDone();
 }
@@ -489,10 +483,10 @@ void Browser::GoToMeasure() {
     if (!isActiveWindow()) Reopen();
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("GoToMeasureDialog"));
-    dialog.setWindowTitle(QStringLiteral("小節へ移動"));
+    dialog.setWindowTitle(tr("小節へ移動"));
     auto* eMeasure = new QSpinBox(&dialog);
-    Name(eMeasure, "eMeasure", QStringLiteral("小節番号"),
-         QStringLiteral("移る小節の番号です。その小節の最初の行が選ばれます"));
+    Name(eMeasure, "eMeasure", tr("小節番号"),
+         tr("移る小節の番号です。その小節の最初の行が選ばれます"));
     eMeasure->setRange(-99999, 999999);
     const QModelIndex current = lBrowser->currentIndex();
     std::optional<int32_t> shown;
@@ -500,16 +494,15 @@ void Browser::GoToMeasure() {
     eMeasure->setValue(shown ? *shown : 1);
     eMeasure->selectAll();
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* go = buttons->addButton(QStringLiteral("移動"), QDialogButtonBox::AcceptRole);
-    Name(go, "pGo", go->text(), QStringLiteral("指定した小節へ移ります"));
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    Name(cancel, "pCancel", cancel->text(), QStringLiteral("移らずに閉じます"));
+    QPushButton* go = buttons->addButton(tr("移動"), QDialogButtonBox::AcceptRole);
+    Name(go, "pGo", go->text(), tr("指定した小節へ移ります"));
+    QPushButton* cancel = buttons->addButton(tr("キャンセル"), QDialogButtonBox::RejectRole);
+    Name(cancel, "pCancel", cancel->text(), tr("移らずに閉じます"));
     go->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("小節番号(&M)"), eMeasure);
+    form->addRow(tr("小節番号(&M)"), eMeasure);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
     SelectMeasure(eMeasure->value());

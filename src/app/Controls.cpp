@@ -1,6 +1,7 @@
 #include "app/Controls.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,8 +19,10 @@ void Name(QWidget* widget, const char* objectName, const QString& accessibleName
 
 void SetValue(QLabel* label, const QString& caption, const QString& value) {
     label->setText(value);
-    label->setAccessibleName(value.isEmpty() ? caption + QStringLiteral(": なし")
-                                             : caption + QStringLiteral(": ") + value);
+    // Read aloud as "caption: value", or that the label shows nothing yet.
+    label->setAccessibleName(value.isEmpty()
+                                 ? QCoreApplication::translate("Gui", "%1: なし").arg(caption)
+                                 : caption + QStringLiteral(": ") + value);
 }
 
 MyListBox::MyListBox(QWidget* parent) : Opening(parent) {

@@ -74,12 +74,12 @@ QPixmap DialogAbout::AboutPicture() {
 
 DialogAbout::DialogAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DialogAbout"));
-    setWindowTitle(QStringLiteral("Kadenzoについて"));
+    setWindowTitle(tr("Kadenzoについて"));
     setModal(true);
     setFixedSize(320, 150);
     setAccessibleName(windowTitle());
-    setAccessibleDescription(QStringLiteral("Kadenzo ") + QStringLiteral(KADENZO_VERSION) +
-                             QStringLiteral("。クリックするかEscで閉じます"));
+    setAccessibleDescription(
+        tr("Kadenzo %1。クリックするかEscで閉じます").arg(QStringLiteral(KADENZO_VERSION)));
     UserName = new QLabel(this);
     UserName->setObjectName(QStringLiteral("UserName"));
     UserName->setAlignment(Qt::AlignCenter);

@@ -19,11 +19,10 @@ namespace Gui {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("ヘルプ - Kadenzo"));
+    setWindowTitle(tr("ヘルプ - Kadenzo"));
     resize(720, 600);
     tHelp = new QTextBrowser(this);
-    Name(tHelp, "tHelp", QStringLiteral("ヘルプ"),
-         QStringLiteral("Kadenzoの説明書です。リンクで他のページへ移ります"));
+    Name(tHelp, "tHelp", tr("ヘルプ"), tr("Kadenzoの説明書です。リンクで他のページへ移ります"));
     tHelp->setToolTip(QString());  // a tooltip over the whole page would hide the text
     tHelp->setOpenLinks(false);
     tHelp->document()->setDocumentMargin(12);
@@ -65,10 +64,9 @@ bool HelpWindow::ShowPage(Page page) {
     const QString path = FindPage(page);
     if (path.isEmpty()) {
         ShowMessageBox(Message::Kind::Stop,
-                       page == Page::Readme
-                           ? QStringLiteral("READMEが見つかりません。")
-                           : QStringLiteral("SLGフォーマットの説明が見つかりません。"),
-                       QStringLiteral("インストールされた説明書を次の場所で探しました: ") +
+                       page == Page::Readme ? tr("READMEが見つかりません。")
+                                            : tr("SLGフォーマットの説明が見つかりません。"),
+                       tr("インストールされた説明書を次の場所で探しました: ") +
                            Folders().join(QStringLiteral(", ")));
         return false;
     }
@@ -93,7 +91,7 @@ bool HelpWindow::ShowFile(const QString& path) {
     tHelp->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
     const QString title =
         tHelp->documentTitle().isEmpty() ? QFileInfo(path).fileName() : tHelp->documentTitle();
-    setWindowTitle(title + QStringLiteral(" - Kadenzo ヘルプ"));
+    setWindowTitle(tr("%1 - Kadenzo ヘルプ").arg(title));
     show();
     raise();
     activateWindow();

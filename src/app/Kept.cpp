@@ -16,6 +16,7 @@ QSettings Store() {
 }
 
 constexpr QLatin1StringView kRecent("RecentFiles");
+constexpr QLatin1StringView kLanguage("Language");
 
 QString Key(const QWidget& window) {
     return QStringLiteral("Geometry/") + window.objectName();
@@ -63,6 +64,18 @@ void SaveGeometry(const QWidget& window) {
 bool RestoreGeometry(QWidget& window) {
     const QByteArray geometry = Store().value(Key(window)).toByteArray();
     return !geometry.isEmpty() && window.restoreGeometry(geometry);
+}
+
+Language::Choice LanguageChoice() {
+    const QByteArray name = Store().value(kLanguage).toString().toUtf8();
+    // A value this version does not know (written by hand, or by a later version) is automatic.
+    return Language::ParseChoice(std::string_view(name.constData(), name.size()))
+        .value_or(Language::Choice::Automatic);
+}
+
+void SetLanguageChoice(Language::Choice choice) {
+    const std::string_view name = Language::Name(choice);
+    Store().setValue(kLanguage, QString::fromLatin1(name.data(), name.size()));
 }
 
 }  // namespace Gui::Kept

@@ -1,9 +1,11 @@
-// What the application keeps between runs: the places of its windows and the songs read last.
-// The SLG settings are not kept: every run starts from their defaults.
+// What the application keeps between runs: the places of its windows, the songs read last and
+// the language chosen. The SLG settings are not kept: every run starts from their defaults.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include "platform/Language.h"
 
 class QWidget;
 
@@ -21,5 +23,9 @@ void ClearRecentFiles();
 // The place (and size) of a window, under its object name.
 void SaveGeometry(const QWidget& window);
 bool RestoreGeometry(QWidget& window);
+
+// The language chosen in the window; Automatic (the locale's) until one is chosen.
+Language::Choice LanguageChoice();
+void SetLanguageChoice(Language::Choice choice);
 
 }  // namespace Gui::Kept

@@ -1,5 +1,6 @@
 #include "app/MainWIndow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <iterator>
+#include <climits>
 
 #include "app/DialogAbout.h"
 #include "app/FileTypes.h"
@@ -27,21 +27,21 @@
 #include "app/Kept.h"
 #include "app/MessageBoxes.h"
 #include "app/SLGOption.h"
+#include "app/Translation.h"
 #include "model/Utility.h"
 
 namespace Gui {
 
 namespace {
 
-constexpr const char* kSMFFilter = "標準MIDIファイル(SMF) (*.mid *.MID *.midi *.MIDI)";
-constexpr const char* kSLGFilter = "MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)";
+// The patterns of the dialogs' file types; only the names before them are translated.
+constexpr char kMidiPatterns[] = "*.mid *.MID *.midi *.MIDI";
+constexpr char kKarPatterns[] = "*.kar *.KAR";
+constexpr char kSlgPatterns[] = "*.slg *.SLG *.txt *.TXT";
 
-constexpr const char* kOpenFilters[] = {
-    "MIDIファイル・SLG (*.mid *.MID *.midi *.MIDI *.kar *.KAR *.slg *.SLG *.txt *.TXT)",
-    "MIDIファイル (*.mid *.MID *.midi *.MIDI *.kar *.KAR)",
-    "MIDIテキスト(SLG) (*.slg *.SLG *.txt *.TXT)",
-    "すべてのファイル (*)",
-};
+QString Filter(const QString& name, const QString& patterns) {
+    return name + QStringLiteral(" (") + patterns + QStringLiteral(")");
+}
 
 QFrame* Placard(QWidget* parent, const char* name, QLabel*& label, const char* labelName,
                 const QString& accessible, const QString& description, const QRect& geometry) {
@@ -108,9 +108,8 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
     BuildControls();
     BuildMenus();
     sStatus = new QLabel(this);
-    Name(sStatus, "sStatus", QStringLiteral("状況"),
-         QStringLiteral("最後に書き出したファイルとその中身"));
-    SetValue(sStatus, QStringLiteral("状況"), QString());
+    Name(sStatus, "sStatus", tr("状況"), tr("最後に書き出したファイルとその中身"));
+    SetValue(sStatus, tr("状況"), QString());
     sStatus->setContentsMargins(10, 0, 10, 0);
     statusBar()->addWidget(sStatus, 1);
     statusBar()->setSizeGripEnabled(false);
@@ -129,7 +128,7 @@ MainWIndow::MainWIndow(QWidget* parent) : QMainWindow(parent) {
         writing_ = false;
         QApplication::restoreOverrideCursor();
         // A failure keeps its stop box; the line no longer speaks of an earlier write.
-        if (!ok) SetValue(sStatus, QStringLiteral("状況"), QString());
+        if (!ok) SetValue(sStatus, tr("状況"), QString());
         emit WriteDone(ok);
     });
     connect(browser_, &Gui::Browser::FilesDropped, this, &MainWIndow::ReadDropped);
@@ -171,69 +170,62 @@ void MainWIndow::BuildControls() {
     central->setFont(text);
     setCentralWidget(central);
 
-    sSongNameTitle = new QLabel(QStringLiteral("曲名"), central);
-    Name(sSongNameTitle, "sSongNameTitle", sSongNameTitle->text(),
-         QStringLiteral("読み込んだ曲のファイル名"));
+    sSongNameTitle = new QLabel(tr("曲名"), central);
+    Name(sSongNameTitle, "sSongNameTitle", sSongNameTitle->text(), tr("読み込んだ曲のファイル名"));
     sSongNameTitle->setGeometry(20, 16, 40, 20);
-    Placard1 = Placard(central, "Placard1", sSongName, "sSongName", QStringLiteral("曲名"),
-                       QStringLiteral("読み込んだ曲のファイル名"), QRect(60, 12, 300, 26));
-    pRead = Make<QPushButton>(central, "pRead", QStringLiteral("読込"),
-                              QStringLiteral("MIDIファイルまたはSLGファイルを選んで読み込みます"),
+    Placard1 = Placard(central, "Placard1", sSongName, "sSongName", tr("曲名"),
+                       tr("読み込んだ曲のファイル名"), QRect(60, 12, 300, 26));
+    pRead = Make<QPushButton>(central, "pRead", tr("読込"),
+                              tr("MIDIファイルまたはSLGファイルを選んで読み込みます"),
                               QRect(376, 12, 84, 26));
 
-    gFileFormat = new QGroupBox(QStringLiteral("ファイルフォーマット"), central);
+    gFileFormat = new QGroupBox(tr("ファイルフォーマット"), central);
     Name(gFileFormat, "gFileFormat", gFileFormat->title(),
-         QStringLiteral("読み込んだファイルの種類と、書き出すファイルの種類"));
+         tr("読み込んだファイルの種類と、書き出すファイルの種類"));
     gFileFormat->setGeometry(20, 50, 214, 108);
-    Placard2 =
-        Placard(gFileFormat, "Placard2", sFileFormat, "sFileFormat",
-                QStringLiteral("入力のファイルフォーマット"),
-                QStringLiteral("読み込んだファイルの種類 (SMF または SLG)"), QRect(12, 24, 60, 22));
-    rFIleFormatSMF = Make<QRadioButton>(
-        gFileFormat, "rFIleFormatSMF", QStringLiteral("標準MIDIファイル(SMF)"),
-        QStringLiteral("標準MIDIファイル(SMF)として書き出します"), QRect(12, 54, 196, 20));
-    rFileFormatSLG = Make<QRadioButton>(
-        gFileFormat, "rFileFormatSLG", QStringLiteral("MIDIテキスト(SLG)"),
-        QStringLiteral("MIDIテキスト(SLG)として書き出します"), QRect(12, 78, 196, 20));
+    Placard2 = Placard(gFileFormat, "Placard2", sFileFormat, "sFileFormat",
+                       tr("入力のファイルフォーマット"),
+                       tr("読み込んだファイルの種類 (SMF または SLG)"), QRect(12, 24, 60, 22));
+    rFIleFormatSMF =
+        Make<QRadioButton>(gFileFormat, "rFIleFormatSMF", tr("標準MIDIファイル(SMF)"),
+                           tr("標準MIDIファイル(SMF)として書き出します"), QRect(12, 54, 196, 20));
+    rFileFormatSLG =
+        Make<QRadioButton>(gFileFormat, "rFileFormatSLG", tr("MIDIテキスト(SLG)"),
+                           tr("MIDIテキスト(SLG)として書き出します"), QRect(12, 78, 196, 20));
 
-    gSMFFormat = new QGroupBox(QStringLiteral("SMFフォーマット"), central);
+    gSMFFormat = new QGroupBox(tr("SMFフォーマット"), central);
     Name(gSMFFormat, "gSMFFormat", gSMFFormat->title(),
-         QStringLiteral("読み込んだ曲のSMFフォーマットと、書き出すSMFフォーマット"));
+         tr("読み込んだ曲のSMFフォーマットと、書き出すSMFフォーマット"));
     gSMFFormat->setGeometry(246, 50, 214, 108);
-    Placard3 = Placard(
-        gSMFFormat, "Placard3", sMidiFormat, "sMidiFormat", QStringLiteral("入力のSMFフォーマット"),
-        QStringLiteral("読み込んだ曲のSMFフォーマット (0, 1 または 2)"), QRect(12, 24, 60, 22));
+    Placard3 =
+        Placard(gSMFFormat, "Placard3", sMidiFormat, "sMidiFormat", tr("入力のSMFフォーマット"),
+                tr("読み込んだ曲のSMFフォーマット (0, 1 または 2)"), QRect(12, 24, 60, 22));
     rSMFFormat1 = Make<QRadioButton>(gSMFFormat, "rSMFFormat1", QStringLiteral("Format 1"),
-                                     QStringLiteral("トラックを分けたフォーマット1で書き出します"),
+                                     tr("トラックを分けたフォーマット1で書き出します"),
                                      QRect(12, 54, 196, 20));
-    rSMFFormat0 =
-        Make<QRadioButton>(gSMFFormat, "rSMFFormat0", QStringLiteral("Format 0"),
-                           QStringLiteral("全トラックを1つにまとめたフォーマット0で書き出します"),
-                           QRect(12, 78, 196, 20));
+    rSMFFormat0 = Make<QRadioButton>(gSMFFormat, "rSMFFormat0", QStringLiteral("Format 0"),
+                                     tr("全トラックを1つにまとめたフォーマット0で書き出します"),
+                                     QRect(12, 78, 196, 20));
 
-    cReConstruct = Make<QCheckBox>(
-        central, "cReConstruct", QStringLiteral("トラックをチャンネル別に再構成する。"),
-        QStringLiteral("MIDIチャンネルごとに1トラックとなるよう組み直して書き出します"),
-        QRect(20, 170, 440, 20));
-    sXFOption =
-        new QLabel(QStringLiteral("XFファイル（ヤマハ独自のフォーマット）オプション"), central);
-    Name(sXFOption, "sXFOption", sXFOption->text(), QStringLiteral("XFの曲にだけ使える変換です"));
+    cReConstruct =
+        Make<QCheckBox>(central, "cReConstruct", tr("トラックをチャンネル別に再構成する。"),
+                        tr("MIDIチャンネルごとに1トラックとなるよう組み直して書き出します"),
+                        QRect(20, 170, 440, 20));
+    sXFOption = new QLabel(tr("XFファイル（ヤマハ独自のフォーマット）オプション"), central);
+    Name(sXFOption, "sXFOption", sXFOption->text(), tr("XFの曲にだけ使える変換です"));
     sXFOption->setGeometry(20, 198, 440, 20);
-    cLyric = Make<QCheckBox>(central, "cLyric",
-                             QStringLiteral("XFカラオケメッセージから歌詞を抽出する。"),
-                             QStringLiteral("XFのカラオケチャンクの歌詞を歌詞イベントにします"),
+    cLyric = Make<QCheckBox>(central, "cLyric", tr("XFカラオケメッセージから歌詞を抽出する。"),
+                             tr("XFのカラオケチャンクの歌詞を歌詞イベントにします"),
                              QRect(40, 222, 420, 20));
     cXFSM = Make<QCheckBox>(
-        central, "cXFSM",
-        QStringLiteral("XFのスタイルメッセージをテキストメタイベントに変換する。"),
-        QStringLiteral("XFのコード名やリハーサルマークをテキストとマーカーのイベントにします"),
+        central, "cXFSM", tr("XFのスタイルメッセージをテキストメタイベントに変換する。"),
+        tr("XFのコード名やリハーサルマークをテキストとマーカーのイベントにします"),
         QRect(40, 246, 420, 20));
-    pPrefSLG = Make<QPushButton>(
-        central, "pPrefSLG", QStringLiteral("SLG設定"),
-        QStringLiteral("SLGの書き出し設定 (コメント、終了時間、センターC) を開きます"),
-        QRect(20, 286, 100, 26));
-    pWrite = Make<QPushButton>(central, "pWrite", QStringLiteral("書出"),
-                               QStringLiteral("選んだ形式で、新しい名前を付けて書き出します"),
+    pPrefSLG = Make<QPushButton>(central, "pPrefSLG", tr("SLG設定"),
+                                 tr("SLGの書き出し設定 (コメント、終了時間、センターC) を開きます"),
+                                 QRect(20, 286, 100, 26));
+    pWrite = Make<QPushButton>(central, "pWrite", tr("書出"),
+                               tr("選んだ形式で、新しい名前を付けて書き出します"),
                                QRect(360, 286, 100, 26));
     for (QPushButton* button : {pRead, pPrefSLG, pWrite})
         button->setAutoDefault(false);
@@ -265,34 +257,32 @@ void MainWIndow::BuildMenus() {
         item->setShortcutContext(Qt::ApplicationShortcut);
         return item;
     };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* file = menuBar()->addMenu(tr("ファイル(&F)"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    FileRead = action(file, "FileRead", QStringLiteral("読込(&O)..."), QKeySequence::Open);
-    mRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+    FileRead = action(file, "FileRead", tr("読込(&O)..."), QKeySequence::Open);
+    mRecent = file->addMenu(tr("最近使ったファイル(&R)"));
     mRecent->setObjectName(QStringLiteral("RecentMenu"));
     mRecent->setToolTipsVisible(true);
-    FileWrite = action(file, "FileWrite", QStringLiteral("書出(&S)..."), QKeySequence::Save);
+    FileWrite = action(file, "FileWrite", tr("書出(&S)..."), QKeySequence::Save);
     file->addSeparator();
-    FileQuit =
-        action(file, "FileQuit", QStringLiteral("終了(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    FileQuit = action(file, "FileQuit", tr("終了(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     FileQuit->setMenuRole(QAction::QuitRole);
     connect(FileRead, &QAction::triggered, this, &MainWIndow::OpenFile);
     connect(FileWrite, &QAction::triggered, this, &MainWIndow::Write);
     connect(FileQuit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    QMenu* edit = menuBar()->addMenu(tr("編集(&E)"));
     edit->setObjectName(QStringLiteral("EditMenu"));
-    EditUndo = action(edit, "EditUndo", QStringLiteral("取り消し(&U)"), QKeySequence::Undo);
+    EditUndo = action(edit, "EditUndo", tr("取り消し(&U)"), QKeySequence::Undo);
     edit->addSeparator();
-    EditCut = action(edit, "EditCut", QStringLiteral("カット(&T)"), QKeySequence::Cut);
-    EditCopy = action(edit, "EditCopy", QStringLiteral("コピー(&C)"), QKeySequence::Copy);
-    EditPaste = action(edit, "EditPaste", QStringLiteral("ペースト(&P)"), QKeySequence::Paste);
-    EditClear = action(edit, "EditClear", QStringLiteral("削除(&D)"), QKeySequence());
+    EditCut = action(edit, "EditCut", tr("カット(&T)"), QKeySequence::Cut);
+    EditCopy = action(edit, "EditCopy", tr("コピー(&C)"), QKeySequence::Copy);
+    EditPaste = action(edit, "EditPaste", tr("ペースト(&P)"), QKeySequence::Paste);
+    EditClear = action(edit, "EditClear", tr("削除(&D)"), QKeySequence());
     edit->addSeparator();
-    EditSelectAll =
-        action(edit, "EditSelectAll", QStringLiteral("すべてを選択(&A)"), QKeySequence::SelectAll);
+    EditSelectAll = action(edit, "EditSelectAll", tr("すべてを選択(&A)"), QKeySequence::SelectAll);
     edit->addSeparator();
-    EditPreference = action(edit, "EditPreference", QStringLiteral("SLG書出設定(&L)"),
+    EditPreference = action(edit, "EditPreference", tr("SLG書出設定(&L)"),
                             QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EditPreference->setMenuRole(QAction::PreferencesRole);
     edit->addSeparator();
@@ -301,20 +291,41 @@ void MainWIndow::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, item] { EditCommand(item); });
     connect(edit, &QMenu::aboutToShow, this, &MainWIndow::UpdateEditActions);
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    QMenu* view = menuBar()->addMenu(tr("表示(&V)"));
     view->setObjectName(QStringLiteral("ViewMenu"));
-    ViewBrowser = action(view, "ViewBrowser", QStringLiteral("イベントブラウザ(&B)"),
-                         QKeySequence(Qt::CTRL | Qt::Key_B));
+    ViewBrowser =
+        action(view, "ViewBrowser", tr("イベントブラウザ(&B)"), QKeySequence(Qt::CTRL | Qt::Key_B));
     connect(ViewBrowser, &QAction::triggered, this, &MainWIndow::ShowBrowser);
+    view->addSeparator();
+    // The language of the window, kept between runs; the names of the languages are written in
+    // their own language, as a reader of either looks for them.
+    mLanguage = view->addMenu(tr("言語(&L)"));
+    mLanguage->setObjectName(QStringLiteral("LanguageMenu"));
+    auto* languages = new QActionGroup(this);
+    const auto language = [&](const char* name, const QString& text, Language::Choice choice) {
+        QAction* item = mLanguage->addAction(text);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setChecked(Kept::LanguageChoice() == choice);
+        item->setStatusTip(tr("表示の言語を選びます。次の起動から変わります"));
+        languages->addAction(item);
+        connect(item, &QAction::triggered, this, [this, choice] { ChooseLanguage(choice); });
+        return item;
+    };
+    LanguageAutomatic =
+        language("LanguageAutomatic", tr("自動 (システムの言語)(&A)"), Language::Choice::Automatic);
+    LanguageJapanese =
+        language("LanguageJapanese", QStringLiteral("日本語(&J)"), Language::Choice::Japanese);
+    LanguageEnglish =
+        language("LanguageEnglish", QStringLiteral("&English"), Language::Choice::English);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    QMenu* help = menuBar()->addMenu(tr("ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     HelpReadme =
         action(help, "HelpReadme", QStringLiteral("README(&R)"), QKeySequence::HelpContents);
-    HelpSlgFormat =
-        action(help, "HelpSlgFormat", QStringLiteral("SLGフォーマット(&S)"), QKeySequence());
+    HelpSlgFormat = action(help, "HelpSlgFormat", tr("SLGフォーマット(&S)"), QKeySequence());
     help->addSeparator();
-    AppleAbout = action(help, "AppleAbout", QStringLiteral("Kadenzoについて(&A)"), QKeySequence());
+    AppleAbout = action(help, "AppleAbout", tr("Kadenzoについて(&A)"), QKeySequence());
     AppleAbout->setMenuRole(QAction::AboutRole);
     connect(HelpReadme, &QAction::triggered, this, [this] { ShowHelp(HelpWindow::Page::Readme); });
     connect(HelpSlgFormat, &QAction::triggered, this,
@@ -357,7 +368,7 @@ void MainWIndow::UpdateRecentMenu() {
     }
     if (!files.isEmpty()) {
         mRecent->addSeparator();
-        QAction* clear = mRecent->addAction(QStringLiteral("一覧を消去(&C)"));
+        QAction* clear = mRecent->addAction(tr("一覧を消去(&C)"));
         clear->setObjectName(QStringLiteral("RecentClear"));
         connect(clear, &QAction::triggered, this, [this] {
             Kept::ClearRecentFiles();
@@ -374,9 +385,9 @@ void MainWIndow::OpenRecent(const QString& path) {
         Kept::RemoveRecentFile(path);
         QTimer::singleShot(0, this, &MainWIndow::UpdateRecentMenu);
         ShowMessageBox(Message::Kind::Note,
-                       QStringLiteral("「%1」が見つかりません。").arg(QFileInfo(path).fileName()),
-                       QStringLiteral("移動または削除されたため、最近使ったファイルの一覧から外し"
-                                      "ました。(%1)")
+                       tr("「%1」が見つかりません。").arg(QFileInfo(path).fileName()),
+                       tr("移動または削除されたため、最近使ったファイルの一覧から外し"
+                          "ました。(%1)")
                            .arg(QDir::toNativeSeparators(path)));
         return;
     }
@@ -391,9 +402,8 @@ void MainWIndow::ReadFiles(const QStringList& files, const QString& first) {
     if (!others.isEmpty()) {
         ShowMessageBox(
             Message::Kind::Note,
-            QStringLiteral("最初のファイル「%1」だけを読み込みます。")
-                .arg(QFileInfo(first).fileName()),
-            QStringLiteral("一度に読み込めるファイルは1つです。読み込まなかったファイル: ") +
+            tr("最初のファイル「%1」だけを読み込みます。").arg(QFileInfo(first).fileName()),
+            tr("一度に読み込めるファイルは1つです。読み込まなかったファイル: ") +
                 others.join(QStringLiteral(", ")));
     }
     Read(first);
@@ -414,6 +424,14 @@ void MainWIndow::ReturnFromRead() {
         readFrom_->activateWindow();
 }
 
+void MainWIndow::ChooseLanguage(Language::Choice choice) {
+    Kept::SetLanguageChoice(choice);
+    // The windows are made in the language of the start; a new one comes with the next start.
+    if (Language::Choose(choice) != Translation::Installed())
+        ShowMessageBox(Message::Kind::Note, tr("表示の言語は次の起動から変わります。"),
+                       tr("Kadenzoを終了して、もう一度起動してください。"));
+}
+
 void MainWIndow::ShowBrowser() {
     if (loaded_) browser_->Reopen();
 }
@@ -424,18 +442,20 @@ void MainWIndow::ShowHelp(HelpWindow::Page page) {
 }
 
 void MainWIndow::ShowWritten(const WriteSummary& summary) {
-    const QLocale locale;
     const QFileInfo file(summary.file);
-    const QString type = summary.smf ? QStringLiteral("SMF フォーマット%1").arg(summary.format)
-                                     : QStringLiteral("SLG");
-    const QString what =
-        QStringLiteral(" に書き出しました (%1、%2トラック、%3イベント)")
-            .arg(type, locale.toString(summary.tracks), locale.toString(summary.events));
+    const QString type =
+        summary.smf ? tr("SMF フォーマット%1").arg(summary.format) : QStringLiteral("SLG");
+    const auto count = [](qint64 n) { return static_cast<int>(std::min<qint64>(n, INT_MAX)); };
+    const QString tracks = tr("%Lnトラック", nullptr, count(summary.tracks));
+    const QString events = tr("%Lnイベント", nullptr, count(summary.events));
+    const auto said = [&](const QString& path) {
+        return tr("%1 に書き出しました (%2、%3、%4)").arg(path, type, tracks, events);
+    };
     const QString folder = QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/'));
     // The line fits the window: a long folder loses its first folders, never the file's name.
     const QFontMetrics metrics(sStatus->font());
     const int room =
-        centralWidget()->width() - 32 - metrics.horizontalAdvance(file.fileName() + what);
+        centralWidget()->width() - 32 - metrics.horizontalAdvance(said(file.fileName()));
     const QString separator = QDir::toNativeSeparators(QStringLiteral("/"));
     QStringList parts = folder.split(separator, Qt::SkipEmptyParts);
     QString shown = folder;
@@ -444,8 +464,8 @@ void MainWIndow::ShowWritten(const WriteSummary& summary) {
         shown = QStringLiteral("…") + separator + parts.join(separator) +
                 (parts.isEmpty() ? QString() : separator);
     }
-    SetValue(sStatus, QStringLiteral("状況"), shown + file.fileName() + what);
-    sStatus->setAccessibleName(QStringLiteral("状況: ") + folder + file.fileName() + what);
+    SetValue(sStatus, tr("状況"), said(shown + file.fileName()));
+    sStatus->setAccessibleName(tr("状況") + QStringLiteral(": ") + said(folder + file.fileName()));
     sStatus->setToolTip(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
@@ -502,16 +522,16 @@ void MainWIndow::ResetControls() {
     setWindowTitle(QStringLiteral("Kadenzo"));
     if (ViewBrowser) ViewBrowser->setEnabled(false);
     sSongNameTitle->setEnabled(false);
-    SetValue(sSongName, QStringLiteral("曲名"), QString());
+    SetValue(sSongName, tr("曲名"), QString());
     pRead->setEnabled(true);
     pRead->setDefault(true);
     gFileFormat->setEnabled(false);
-    SetValue(sFileFormat, QStringLiteral("入力のファイルフォーマット"), QString());
+    SetValue(sFileFormat, tr("入力のファイルフォーマット"), QString());
     rFIleFormatSMF->setChecked(true);
     rFIleFormatSMF->setEnabled(false);
     rFileFormatSLG->setEnabled(false);
     gSMFFormat->setEnabled(false);
-    SetValue(sMidiFormat, QStringLiteral("入力のSMFフォーマット"), QString());
+    SetValue(sMidiFormat, tr("入力のSMFフォーマット"), QString());
     rSMFFormat1->setChecked(true);
     rSMFFormat1->setEnabled(false);
     rSMFFormat0->setEnabled(false);
@@ -528,11 +548,11 @@ void MainWIndow::ResetControls() {
 
 void MainWIndow::SetControl(const QString& file) {
     IgnoreEvent = true;
-    SetValue(sSongName, QStringLiteral("曲名"), QFileInfo(file).fileName());
+    SetValue(sSongName, tr("曲名"), QFileInfo(file).fileName());
     sSongNameTitle->setEnabled(true);
-    SetValue(sFileFormat, QStringLiteral("入力のファイルフォーマット"),
+    SetValue(sFileFormat, tr("入力のファイルフォーマット"),
              facts_.isSMF ? QStringLiteral("SMF") : QStringLiteral("SLG"));
-    SetValue(sMidiFormat, QStringLiteral("入力のSMFフォーマット"), QString::number(facts_.format));
+    SetValue(sMidiFormat, tr("入力のSMFフォーマット"), QString::number(facts_.format));
     gFileFormat->setEnabled(true);
     if (facts_.format != 0 && facts_.format != 1) {
         // A format 2 song (or one of an unknown format, read the same way) keeps its tracks:
@@ -627,10 +647,13 @@ void MainWIndow::OpenFile() {
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList filters;
-    for (const char* filter : kOpenFilters)
-        filters << QString::fromUtf8(filter);
-    dialog.setNameFilters(filters);
+    const QString midi = QString::fromLatin1(kMidiPatterns) + QLatin1Char(' ') + kKarPatterns;
+    dialog.setNameFilters({
+        Filter(tr("MIDIファイル・SLG"), midi + QLatin1Char(' ') + kSlgPatterns),
+        Filter(tr("MIDIファイル"), midi),
+        Filter(tr("MIDIテキスト(SLG)"), QString::fromLatin1(kSlgPatterns)),
+        Filter(tr("すべてのファイル"), QStringLiteral("*")),
+    });
     if (!facts_.file.isEmpty()) dialog.setDirectory(QFileInfo(facts_.file).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     Read(dialog.selectedFiles().constFirst());
@@ -641,7 +664,7 @@ void MainWIndow::Read(const QString& file) {
     loaded_ = false;
     ResetControls();
     browser_->Clear();
-    SetValue(sStatus, QStringLiteral("状況"), QString());
+    SetValue(sStatus, tr("状況"), QString());
     sStatus->setToolTip(sStatus->accessibleDescription());
     // The keyboard goes back where the read was asked for (this window, or the browser a song
     // was dropped on) once the progress dialog and the browser have come.
@@ -690,7 +713,9 @@ void MainWIndow::Write() {
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromUtf8(smf ? kSMFFilter : kSLGFilter));
+    dialog.setNameFilter(
+        smf ? Filter(tr("標準MIDIファイル(SMF)"), QString::fromLatin1(kMidiPatterns))
+            : Filter(tr("MIDIテキスト(SLG)"), QString::fromLatin1(kSlgPatterns)));
     dialog.setDirectory(QFileInfo(facts_.file).absolutePath());
     dialog.selectFile(QString::fromStdString(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

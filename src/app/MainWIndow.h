@@ -20,6 +20,7 @@
 #include "app/ProgressDIalog.h"
 #include "app/Settings.h"
 #include "app/SongThread.h"
+#include "platform/Language.h"
 
 namespace Gui {
 
@@ -49,6 +50,8 @@ public:
     void ShowBrowser();
     // Shows a page of the installed documentation.
     void ShowHelp(HelpWindow::Page page);
+    // Keeps the language chosen for the next starts (the windows of this run keep theirs).
+    void ChooseLanguage(Language::Choice choice);
     HelpWindow* Help() { return help_; }
 
     // The enabling rules, run after a successful read and on every change of a choice.
@@ -101,6 +104,10 @@ public:
     QMenu* mRecent;
     QAction* FileQuit;
     QAction* ViewBrowser = nullptr;
+    QMenu* mLanguage;
+    QAction* LanguageAutomatic;
+    QAction* LanguageJapanese;
+    QAction* LanguageEnglish;
     QAction* HelpReadme;
     QAction* HelpSlgFormat;
     // The status line: what the last write wrote.

@@ -6,6 +6,24 @@
 
 namespace Gui {
 
+namespace {
+
+QString KindTitle(Message::Kind kind) {
+    switch (kind) {
+        case Message::Kind::Stop:
+            return QCoreApplication::translate("Gui::MessageBoxes", "中止");
+        case Message::Kind::Caution:
+            return QCoreApplication::translate("Gui::MessageBoxes", "警告");
+        case Message::Kind::Note:
+            return QCoreApplication::translate("Gui::MessageBoxes", "注意");
+        case Message::Kind::Plain:
+            break;
+    }
+    return QStringLiteral("Kadenzo");
+}
+
+}  // namespace
+
 void ShowMessageBox(Message::Kind kind, const QString& message, const QString& explanation,
                     const QString& where) {
     QWidget* parent = QApplication::activeModalWidget();
@@ -35,9 +53,11 @@ void ShowMessageBox(Message::Kind kind, const QString& message, const QString& e
         box.setWindowTitle(QStringLiteral("Kadenzo"));
         box.setStandardButtons(QMessageBox::Ok);
     } else {
-        box.setWindowTitle(QString::fromUtf8(Message::KindText(kind)));
+        // The kind in the window's language; the message itself is the core's.
+        box.setWindowTitle(KindTitle(kind));
         // The one button only dismisses the box; the caller decides what happens next.
-        QPushButton* button = box.addButton(QStringLiteral("続ける"), QMessageBox::AcceptRole);
+        QPushButton* button = box.addButton(
+            QCoreApplication::translate("Gui::MessageBoxes", "続ける"), QMessageBox::AcceptRole);
         button->setAccessibleName(button->text());
         box.setDefaultButton(button);
         box.setEscapeButton(button);

@@ -14,21 +14,20 @@ ProgressDIalog::ProgressDIalog(QWidget* parent)
     small.setPixelSize(12);
 
     ProgressBar1 = new QProgressBar(this);
-    Name(ProgressBar1, "ProgressBar1", QStringLiteral("進行状況"),
-         QStringLiteral("ファイルをどこまで読み込んだか"));
+    Name(ProgressBar1, "ProgressBar1", tr("進行状況"), tr("ファイルをどこまで読み込んだか"));
     ProgressBar1->setGeometry(20, 14, 302, 15);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
     sName = new MyStaticText(this);
-    Name(sName, "sName", QString(), QStringLiteral("いま行っている処理"));
+    Name(sName, "sName", QString(), tr("いま行っている処理"));
     sName->setGeometry(20, 40, 221, 20);
     sName->setFont(small);
 
-    PushButton1 = new MyPushButton(QStringLiteral("キャンセル"), this);
+    PushButton1 = new MyPushButton(tr("キャンセル"), this);
     Name(PushButton1, "PushButton1", PushButton1->text(),
-         QStringLiteral("読み込みを中止します。読み込み前の状態には戻りません"));
+         tr("読み込みを中止します。読み込み前の状態には戻りません"));
     PushButton1->setGeometry(253, 40, 69, 20);
     PushButton1->setFont(small);
     PushButton1->setAutoDefault(false);

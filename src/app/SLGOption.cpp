@@ -14,7 +14,7 @@ namespace Gui {
 SLGOption::SLGOption(SlgSettings& settings, Browser* browser, QWidget* parent)
     : QDialog(parent), settings_(settings), browser_(browser) {
     setObjectName(QStringLiteral("SLGOption"));
-    setWindowTitle(QStringLiteral("SLG書出設定"));
+    setWindowTitle(tr("SLG書出設定"));
     setModal(true);
     setFixedSize(379, 182);
     QFont text = font();
@@ -22,46 +22,44 @@ SLGOption::SLGOption(SlgSettings& settings, Browser* browser, QWidget* parent)
     setFont(text);
 
     StaticText1 = new QLabel(QStringLiteral("Center C"), this);
-    Name(StaticText1, "StaticText1", StaticText1->text(),
-         QStringLiteral("ノート番号60 (中央のド) の呼び方"));
+    Name(StaticText1, "StaticText1", StaticText1->text(), tr("ノート番号60 (中央のド) の呼び方"));
     StaticText1->setGeometry(20, 16, 70, 22);
     oCenterC = new QComboBox(this);
     Name(oCenterC, "oCenterC", QStringLiteral("Center C"),
-         QStringLiteral("ノート番号60をC3と呼ぶかC4と呼ぶかを選びます"));
+         tr("ノート番号60をC3と呼ぶかC4と呼ぶかを選びます"));
     oCenterC->addItems({QStringLiteral("C3(YAMAHA)"), QStringLiteral("C4(Roland)")});
     oCenterC->setGeometry(96, 14, 130, 24);
-    cNoComment = new QCheckBox(QStringLiteral("コメントを出力しない"), this);
+    cNoComment = new QCheckBox(tr("コメントを出力しない"), this);
     Name(cNoComment, "cNoComment", cNoComment->text(),
-         QStringLiteral("SLGの行とブラウザの行にコメント (コントローラ名など) を付けません"));
+         tr("SLGの行とブラウザの行にコメント (コントローラ名など) を付けません"));
     cNoComment->setGeometry(20, 46, 340, 20);
-    cAppendTimeToEnd = new QCheckBox(QStringLiteral("トラックの終了位置に時間情報を加える"), this);
+    cAppendTimeToEnd = new QCheckBox(tr("トラックの終了位置に時間情報を加える"), this);
     Name(cAppendTimeToEnd, "cAppendTimeToEnd", cAppendTimeToEnd->text(),
-         QStringLiteral("トラックの終わりの@END行にその時間を書きます"));
+         tr("トラックの終わりの@END行にその時間を書きます"));
     cAppendTimeToEnd->setGeometry(20, 70, 340, 20);
-    StaticText2 = new QLabel(QStringLiteral("テキストファイルのクリエーター"), this);
+    StaticText2 = new QLabel(tr("テキストファイルのクリエーター"), this);
     Name(StaticText2, "StaticText2", StaticText2->text(),
-         QStringLiteral("書き出すSLGファイルに付けるクリエーターコード"));
+         tr("書き出すSLGファイルに付けるクリエーターコード"));
     StaticText2->setGeometry(20, 102, 190, 22);
     coCreator = new QComboBox(this);
     Name(coCreator, "coCreator", StaticText2->text(),
-         QStringLiteral("書き出すSLGファイルのクリエーターコード (4文字まで)"));
+         tr("書き出すSLGファイルのクリエーターコード (4文字まで)"));
     coCreator->setEditable(true);
     coCreator->setInsertPolicy(QComboBox::NoInsert);
     coCreator->addItems({QStringLiteral("ttxt"), QStringLiteral("JEDX")});
     coCreator->setGeometry(212, 100, 80, 24);
-    pRefer = new QPushButton(QStringLiteral("参照"), this);
-    Name(pRefer, "pRefer", pRefer->text(),
-         QStringLiteral("ファイルを選び、そのクリエーターコードを使います"));
+    pRefer = new QPushButton(tr("参照"), this);
+    Name(pRefer, "pRefer", pRefer->text(), tr("ファイルを選び、そのクリエーターコードを使います"));
     pRefer->setGeometry(300, 100, 60, 24);
-    pRestore = new QPushButton(QStringLiteral("初期値"), this);
+    pRestore = new QPushButton(tr("初期値"), this);
     Name(pRestore, "pRestore", pRestore->text(),
-         QStringLiteral("この画面の選択を初期値に戻します (設定を押すまで変わりません)"));
+         tr("この画面の選択を初期値に戻します (設定を押すまで変わりません)"));
     pRestore->setGeometry(20, 142, 80, 26);
-    pCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    Name(pCancel, "pCancel", pCancel->text(), QStringLiteral("設定を変えずに閉じます"));
+    pCancel = new QPushButton(tr("キャンセル"), this);
+    Name(pCancel, "pCancel", pCancel->text(), tr("設定を変えずに閉じます"));
     pCancel->setGeometry(190, 142, 80, 26);
-    pSet = new QPushButton(QStringLiteral("設定"), this);
-    Name(pSet, "pSet", pSet->text(), QStringLiteral("選んだ内容を設定して閉じます"));
+    pSet = new QPushButton(tr("設定"), this);
+    Name(pSet, "pSet", pSet->text(), tr("選んだ内容を設定して閉じます"));
     pSet->setGeometry(280, 142, 80, 26);
     for (QPushButton* button : {pRefer, pRestore, pCancel})
         button->setAutoDefault(false);
@@ -111,9 +109,9 @@ void SLGOption::Refer() {
     const std::string creator(code.begin(), code.end());
     if (creator == std::string(4, '\0'))
         ShowMessageBox(Message::Kind::Plain,
-                       QStringLiteral("このファイルにはクリエーターが設定されていません。"), {});
+                       tr("このファイルにはクリエーターが設定されていません。"), {});
     else if (creator == "MACS")
-        ShowMessageBox(Message::Kind::Plain, QStringLiteral("このファイルはパッケージです。"), {});
+        ShowMessageBox(Message::Kind::Plain, tr("このファイルはパッケージです。"), {});
     else
         coCreator->setEditText(QString::fromLatin1(creator.data(), 4));
 }

@@ -40,8 +40,6 @@ private:
     QStringList RecentShown() const;
     // The item of the recent list that reads a file.
     QAction* Recent(const QString& name) const;
-    // Writes through the save dialog, the file given.
-    bool WriteAs(const QString& target);
     static QString Accessible(QWidget* widget);
 };
 
@@ -58,14 +56,6 @@ QAction* DesktopTest::Recent(const QString& name) const {
     for (QAction* item : window->mRecent->actions())
         if (QFileInfo(item->data().toString()).fileName() == name) return item;
     return nullptr;
-}
-
-bool DesktopTest::WriteAs(const QString& target) {
-    ModalAnswerer answer;
-    answer.saveAs = target;
-    QSignalSpy done(window.get(), &Gui::MainWIndow::WriteDone);
-    window->Write();
-    return done.wait(10000) && done[0][0].toBool();
 }
 
 QString DesktopTest::Accessible(QWidget* widget) {

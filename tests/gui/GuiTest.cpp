@@ -140,6 +140,14 @@ QString WindowTest::CopyExample(const QString& name) const {
     return path;
 }
 
+bool WindowTest::WriteAs(const QString& target) {
+    ModalAnswerer answer;
+    answer.saveAs = target;
+    QSignalSpy done(window.get(), &Gui::MainWIndow::WriteDone);
+    window->Write();
+    return done.wait(10000) && done[0][0].toBool();
+}
+
 bool WindowTest::ReadAndWait(const QString& file) {
     QSignalSpy done(window.get(), &Gui::MainWIndow::ReadDone);
     window->Read(file);

@@ -81,6 +81,8 @@ protected:
     QString CopyExample(const QString& name) const;
     // Reads a file through the window and waits for the end of the read.
     bool ReadAndWait(const QString& file);
+    // Writes through the save dialog, the file given; true when the write succeeded.
+    bool WriteAs(const QString& target);
     // Waits until the browser has listed (after a read or a new choice).
     void WaitListing();
     // The browser's rows as shown.

@@ -4,12 +4,11 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 #include <cstring>
 
 #include "GuiTestMain.h"
-#include "app/App.h"
+#include "app/Translation.h"
 #include "model/Song.h"
 
 namespace guitest {
@@ -27,8 +26,8 @@ int main(int argc, char** argv) {
     // What the windows keep between runs goes to a folder of this run, never the user's.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QTranslator translator;
-    Gui::App::LoadQtTranslations(app, translator);
+    // The tests read the Japanese texts, whatever the locale; EnglishTest switches for its own.
+    Gui::Translation::Install(Language::Code::Japanese);
 
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<char*> args{argv[0]};
