@@ -21,11 +21,18 @@ public:
     // (so that a read that stops leaves it as it was).
     bool Begin(ByteReader& stream, Song& song) override;
     void Track(const ChunkMTrk& track) override;
+    bool Renders() const override { return true; }
+    Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
+    void Put(const Pieces& bytes, const Message::RecordingSink& said) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
     bool Finish();
 
 private:
+    // The track as the song's own tracks are written: its events in song order, and one end of
+    // track, last (made in ends at its last event when it had none there).
+    static void InSongOrder(const ChunkMTrk& track, ChunkMTrk& chunk, EventList& scratch,
+                            Arena& ends);
     void WriteChunk(const ChunkMTrk& chunk);
     void Spill();
 
