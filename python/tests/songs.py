@@ -63,7 +63,7 @@ def song(rng):
             at = rng.randrange(end)
             note = rng.randrange(24, 100)
             events.append((at, bytes([0x90 | channel, note, rng.randint(1, 127)])))
-            if rng.random() > 0.02:  # now and then a note that never ends
+            if rng.random() > 0.003:  # now and then a note that never ends
                 events.append((at + rng.randint(1, division * 2), bytes([0x90 | channel, note, 0])))
             kind = rng.randrange(6)
             if kind == 0:
