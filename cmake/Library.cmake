@@ -36,10 +36,19 @@ endif()
 
 # The core and the API compiled once, position-independent, for both shared objects. Only what
 # the header marks KADENZO_API leaves them, under the version of the library's version script.
-add_library(kadenzo_core_pic OBJECT ${KADENZO_CORE_SOURCES})
-target_include_directories(kadenzo_core_pic PUBLIC src)
-set_target_properties(kadenzo_core_pic PROPERTIES POSITION_INDEPENDENT_CODE ON
-                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# Under the sanitizers, where speed does not count and the programs are not linked statically,
+# the core itself is made position-independent and serves them too, rather than being compiled
+# twice.
+if(KADENZO_SANITIZE)
+  set_target_properties(kadenzo_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(KADENZO_PIC_CORE kadenzo_core)
+else()
+  add_library(kadenzo_core_pic OBJECT ${KADENZO_CORE_SOURCES})
+  target_include_directories(kadenzo_core_pic PUBLIC src)
+  set_target_properties(kadenzo_core_pic PROPERTIES POSITION_INDEPENDENT_CODE ON
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set(KADENZO_PIC_CORE kadenzo_core_pic)
+endif()
 file(GLOB KADENZO_API_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
 add_library(kadenzo_api OBJECT ${KADENZO_API_SOURCES})
 target_include_directories(kadenzo_api PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
@@ -51,7 +60,7 @@ target_compile_definitions(kadenzo_api PRIVATE KADENZO_VERSION="${PROJECT_VERSIO
 # ---- libkadenzo.so.SOVERSION, Kadenzo::kadenzo
 if(KADENZO_LIBRARY)
   add_library(kadenzo_shared SHARED $<TARGET_OBJECTS:kadenzo_api>
-                                    $<TARGET_OBJECTS:kadenzo_core_pic>)
+                                    $<TARGET_OBJECTS:${KADENZO_PIC_CORE}>)
   add_library(Kadenzo::kadenzo ALIAS kadenzo_shared)
   set_target_properties(kadenzo_shared PROPERTIES
     OUTPUT_NAME kadenzo EXPORT_NAME kadenzo
@@ -103,7 +112,7 @@ endif()
 # ---- the Python module kadenzo
 if(KADENZO_PYTHON)
   pybind11_add_module(kadenzo_python python/kadenzo_module.cpp $<TARGET_OBJECTS:kadenzo_api>
-                      $<TARGET_OBJECTS:kadenzo_core_pic>)
+                      $<TARGET_OBJECTS:${KADENZO_PIC_CORE}>)
   target_include_directories(kadenzo_python PRIVATE include)
   # Beside its type stubs in the build folder, so that tests import it from there.
   set(KADENZO_PYTHON_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/python)

@@ -37,6 +37,7 @@ if(TARGET kadenzo_shared)
   set(CPACK_DEBIAN_DEV_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "kadenzo (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "")
   set(CPACK_COMPONENT_DEV_DESCRIPTION
       "C++ development files of the Kadenzo library: the header <kadenzo/kadenzo.h>, the CMake
 package (find_package(Kadenzo), target Kadenzo::kadenzo), the pkg-config file kadenzo.pc and an

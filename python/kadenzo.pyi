@@ -181,7 +181,8 @@ class Song:
         """Writes the song to a file, its type from the extension unless given."""
 
 def read(source: Source, *, center_c: CenterC = "C3", name: str = "") -> Song:
-    """Reads a song from a path or from bytes; raises ReadError when it cannot be read."""
+    """Reads a song from a path (str or os.PathLike) or from its bytes (bytes-like: an SMF or an
+    SLG document, named name); raises ReadError when it cannot be read."""
 
 def convert(
     src: Path,

@@ -106,8 +106,9 @@ kadenzo::FileType TypeFrom(const std::optional<std::string>& type, const std::st
     throw py::value_error("type must be \"smf\", \"slg\" or None, not \"" + *type + "\"");
 }
 
+// A path's bytes as the file system has them (a name that is not UTF-8 included).
 std::string PathOf(const py::object& path) {
-    return py::cast<std::string>(py::module_::import("os").attr("fsdecode")(path));
+    return py::cast<std::string>(py::module_::import("os").attr("fsencode")(path));
 }
 
 // A song of Python's: the library's song behind the lock that keeps it to one thread at a time.

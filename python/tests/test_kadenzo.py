@@ -61,7 +61,7 @@ def test_outputs_are_the_command_lines(path, options, args, tmp_path):
     assert (tmp_path / "c.mid").read_bytes() == expected_smf
 
 
-def test_reads_paths_bytes_and_slg_text():
+def test_reads_paths_bytes_and_slg_text(tmp_path):
     from_path = kadenzo.read(str(XF_KARAOKE))
     from_bytes = kadenzo.read(XF_KARAOKE.read_bytes(), name="k.mid")
     assert from_bytes.name == "k.mid" and from_path.name == "xf-karaoke.mid"
@@ -71,6 +71,11 @@ def test_reads_paths_bytes_and_slg_text():
     assert again.type == "slg" and from_path.type == "smf"
     assert again.to_slg() == from_path.to_slg() and not again.messages
     assert kadenzo.read(memoryview(bytearray(SONG.read_bytes()))).to_smf() == kadenzo.read(SONG).to_smf()
+    # A file name that is not UTF-8, as the file system has it.
+    odd = tmp_path / os.fsdecode(b"caf\xe9.mid")
+    odd.write_bytes(SONG.read_bytes())
+    kadenzo.convert(odd, odd.with_suffix(".slg"))
+    assert kadenzo.read(odd.with_suffix(".slg")).to_slg() == kadenzo.read(odd).to_slg()
 
 
 def test_facts_tracks_and_events():
