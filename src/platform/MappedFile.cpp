@@ -96,6 +96,11 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, ReadError&
     error = ReadError::None;
     detail.clear();
     if (path == "-") return nullptr;
+    // Only a regular file is mapped. Anything else (a named pipe, a device) is opened once, by
+    // the read that follows: a pipe opened twice loses what its writer wrote in between, and the
+    // second open waits for a writer that may never come.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;  // the read says why
     struct stat st {};

@@ -77,15 +77,14 @@ namespace {
 
 const char kCannotWrite[] = "ファイルに書き込むことができません。";
 
-// The header counts tracks in 16 bits: more would be written with a wrong count.
+}  // namespace
+
 bool TooManyTracks(size_t tracks, const Song& song) {
     if (tracks <= 0xFFFF) return false;
     song.Stop("トラックが多すぎます。処理を中止します。",
               "SMFに書き出せるのは65535トラックまでです。");
     return true;
 }
-
-}  // namespace
 
 SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& request)
     : path_(std::move(outputPath)), request_(request) {

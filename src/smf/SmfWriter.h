@@ -10,6 +10,10 @@
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
 
+// The header counts tracks in 16 bits: more would be written with a wrong count. True, with
+// the stop message shown, when there are more.
+bool TooManyTracks(size_t tracks, const Song& song);
+
 // Writes each track as soon as it is read, so that a long song is never held whole: for a
 // write that keeps every track as it is (the song's own tracks, each in song order and ending
 // with its end of track). The file is the one the song would give when read whole; what writing
