@@ -8,7 +8,7 @@ option(KADENZO_PYTHON "Build the Python module kadenzo (when pybind11 and Python
 # against an earlier libkadenzo.
 set(KADENZO_SOVERSION 0)
 
-if(KADENZO_PYTHON AND KADENZO_SANITIZE)
+if(KADENZO_PYTHON AND KADENZO_INSTRUMENTED)
   # An instrumented module cannot be loaded into an uninstrumented Python.
   message(STATUS "Sanitizer build: the Python module is not built")
   set(KADENZO_PYTHON OFF)
@@ -39,7 +39,7 @@ endif()
 # Under the sanitizers, where speed does not count and the programs are not linked statically,
 # the core itself is made position-independent and serves them too, rather than being compiled
 # twice.
-if(KADENZO_SANITIZE)
+if(KADENZO_INSTRUMENTED)
   set_target_properties(kadenzo_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
   set(KADENZO_PIC_CORE kadenzo_core)
 else()
@@ -72,7 +72,7 @@ if(KADENZO_LIBRARY)
   set(KADENZO_VERSION_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/src/lib/kadenzo.map)
   target_link_options(kadenzo_shared PRIVATE -Wl,--version-script=${KADENZO_VERSION_SCRIPT})
   set_target_properties(kadenzo_shared PROPERTIES LINK_DEPENDS ${KADENZO_VERSION_SCRIPT})
-  if(NOT KADENZO_SANITIZE)
+  if(NOT KADENZO_INSTRUMENTED)
     target_link_options(kadenzo_shared PRIVATE -Wl,--no-undefined)
   endif()
 
@@ -174,7 +174,7 @@ if(KADENZO_LIBRARY)
 
   # The library as a user gets it: installed into a temporary prefix, the example program
   # built against it with find_package(Kadenzo) and with pkg-config, and run.
-  if(NOT KADENZO_SANITIZE)
+  if(NOT KADENZO_INSTRUMENTED)
     add_test(NAME library_installed_example
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-library.sh
                      --build ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/examples)

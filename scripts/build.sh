@@ -2,8 +2,8 @@
 # Configures and builds with a preset of CMakePresets.json:
 #   build.sh [PRESET] [TARGET...]
 # PRESET: dev (the default; folder build/), cli (the converter alone, in build/), asan
-# (build-asan/), fuzz (build-fuzz/, clang) or release (build-release/). The folder names build and
-# build-asan stand for dev and asan. TARGETs build only those targets.
+# (build-asan/), tsan (build-tsan/), fuzz (build-fuzz/, clang) or release (build-release/).
+# The folder names stand for their presets. TARGETs build only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
@@ -11,6 +11,7 @@ shift || true
 case "$preset" in
   build) preset=dev ;;
   build-asan) preset=asan ;;
+  build-tsan) preset=tsan ;;
   build-release) preset=release ;;
   build-fuzz) preset=fuzz ;;
 esac

@@ -76,7 +76,6 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("Browser"));
     setWindowTitle(tr("ブラウザ"));
     setAcceptDrops(true);
-    search_.setMaxThreadCount(1);
 
     BuildMenu();
     uTrack = new MyPopupMenu(this);
@@ -148,7 +147,6 @@ Browser::Browser(SongThread& song, const SlgSettings& settings, QWidget* parent)
 
 Browser::~Browser() {
     if (searchStop_) *searchStop_ = true;
-    search_.waitForDone();
 }
 
 void Browser::BuildMenu() {
@@ -405,23 +403,20 @@ void Browser::Find(int step) {
     SetValue(sFound, tr("検索結果"), tr("検索中…"));
     // A million rows take a moment: the window stays usable meanwhile, and a new text or a new
     // listing drops the search.
-    search_.start([this, rows, text, stop] {
+    search_.Put([this, rows, text, stop] {
         auto matches = std::make_shared<Matches>();
         matches->rows = rows;
         matches->text = text;
         matches->found = FindRows(*rows, RowFinder(text), stop.get());
         if (*stop) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, matches, stop] {
-                if (stop != searchStop_ || *stop) return;
-                searchStop_.reset();
-                searching_.clear();
-                if (matches->rows != rows_->Current()) return;
-                matches_ = matches;
-                Go(pendingStep_);
-            },
-            Qt::QueuedConnection);
+        found_.Put([this, matches, stop] {
+            if (stop != searchStop_ || *stop) return;
+            searchStop_.reset();
+            searching_.clear();
+            if (matches->rows != rows_->Current()) return;
+            matches_ = matches;
+            Go(pendingStep_);
+        });
     });
 }
 

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -145,11 +144,14 @@ private:
     int trackCount_ = 0;
     QString songName_;
     QTimer* findDelay_;
-    QThreadPool search_;
     std::shared_ptr<std::atomic<bool>> searchStop_;
     QString searching_;    // the text being searched for (empty: none)
     int pendingStep_ = 0;  // where to go when that search ends
     std::shared_ptr<const Matches> matches_;
+    // A million rows take a moment to search: on a thread of their own. Its results come back
+    // through found_; it ends first, so a search under way never meets a browser half gone.
+    WorkQueue found_;
+    WorkThread search_{QStringLiteral("Find")};
 };
 
 }  // namespace Gui

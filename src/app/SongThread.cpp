@@ -7,6 +7,7 @@
 #include <QSemaphore>
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -192,33 +193,36 @@ SongThread::SongThread(QObject* parent)
     : QObject(parent),
       reporter_(std::make_unique<Reporter>(*this)),
       song_(*reporter_),
-      converter_(song_) {
-    thread_.setObjectName(QStringLiteral("SongThread"));
-    worker_ = new QObject;
-    worker_->moveToThread(&thread_);
-    thread_.start();
-}
+      converter_(song_) {}
 
 SongThread::~SongThread() {
     closing_ = true;
     if (read_) read_->cancelled = true;
     song_.gProgressCanceled = true;
     if (listingStop_) *listingStop_ = true;
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
+    // The thread ends with worker_, before the song it works on.
 }
 
 void SongThread::Post(std::function<void()> work) {
-    QMetaObject::invokeMethod(worker_, std::move(work), Qt::QueuedConnection);
+    worker_.Put(std::move(work));
 }
 
 void SongThread::Deliver(std::function<void()> work) {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    delivered_.Put(std::move(work));
 }
 
 void SongThread::RunAndWait(const std::function<void()>& work) {
-    QMetaObject::invokeMethod(worker_, work, Qt::BlockingQueuedConnection);
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    Post([&] {
+        work();
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ran.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    ran.wait(lock, [&] { return done; });
 }
 
 void SongThread::Read(const QString& path, const SlgSettings& settings) {

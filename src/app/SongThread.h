@@ -16,6 +16,7 @@
 
 #include "app/DisplayText.h"
 #include "app/Settings.h"
+#include "app/WorkQueue.h"
 #include "model/Browser.h"
 #include "model/Converter.h"
 
@@ -97,8 +98,7 @@ private:
     // The summary of the write just made (on the song thread).
     WriteSummary Summary(const WriteOptions& options, const QString& path) const;
 
-    QThread thread_;
-    QObject* worker_ = nullptr;
+    WorkQueue delivered_;  // runs on the window's thread
     std::unique_ptr<Reporter> reporter_;
     Song song_;            // used on the song thread only (but for its progress and cancel)
     Converter converter_;  // the song's driver, on the song thread
@@ -106,6 +106,8 @@ private:
     std::shared_ptr<ReadJob> running_;                // the read being run (song thread)
     std::shared_ptr<std::atomic<bool>> listingStop_;  // the newest listing (window's thread)
     std::atomic<bool> closing_{false};
+    // Last, so that it ends first: its work uses everything above.
+    WorkThread worker_{QStringLiteral("SongThread")};
 };
 
 }  // namespace Gui

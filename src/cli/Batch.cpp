@@ -336,7 +336,8 @@ int RunConversions(const CliRun& run, CliSink& sink) {
     const size_t wanted = WantedThreads(o);
     const size_t threads = std::min(wanted, jobs.size());
     CliRun files = run;
-    files.trackThreads = static_cast<int>(std::max<size_t>(1, wanted / std::max<size_t>(1, jobs.size())));
+    files.trackThreads =
+        static_cast<int>(std::max<size_t>(1, wanted / std::max<size_t>(1, jobs.size())));
     if (threads > 1) {
         outcomes = ThreadPool(jobs, files, threads).Run();
     } else {

@@ -113,7 +113,8 @@ void TrackWorkers::Run() {
     local.gBeatMap = t.map;
     for (const BeatFrame& frame : t.frames)
         local.AddFrame(frame);
-    // Tracks are found by their number: those before a worker's track stand in empty.
+    // Tracks are found by their number: those before a worker's track stand in empty. The list
+    // is kept from job to job and only grown or cut, so a song of many tracks costs no more.
     const TrackPtr before = std::make_shared<ChunkMTrk>();
     const Arena::Mark empty = local.gArena.Top();
     // One list serves every track of this worker: room that is already touched.
@@ -134,7 +135,7 @@ void TrackWorkers::Run() {
         track->Type = "MTrk";
         track->TrackNumber = job->trackNumber;
         track->Events = std::move(spare);
-        local.gMTrk.assign(static_cast<size_t>(job->trackNumber), before);
+        local.gMTrk.resize(static_cast<size_t>(job->trackNumber), before);
         local.gMTrk.push_back(track);
         local.gReadPosition.Start();
         local.gReadLine = static_cast<int32_t>(job->startLine);
@@ -165,7 +166,7 @@ void TrackWorkers::Run() {
         spare.clear();
         track->Events = EventList();
         job->track = std::move(track);
-        local.gMTrk.clear();
+        local.gMTrk.pop_back();
         local.gNoteOn.Clear();
         local.gArena.RewindTo(empty);
         {

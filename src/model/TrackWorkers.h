@@ -51,9 +51,9 @@ public:
         int64_t startLine = 0;   // the lines counted before start (a document's)
         // Made by the worker.
         bool ok = false;
-        size_t end = 0;  // where the track's reader ended
-        TrackPtr track;  // the chunk, without its events
-        std::vector<std::string> bytes;  // in pieces
+        size_t end = 0;                    // where the track's reader ended
+        TrackPtr track;                    // the chunk, without its events
+        std::vector<std::string> bytes;    // in pieces
         Message::RecordingSink readSaid;   // said while the track was read, with its places
         Message::RecordingSink writeSaid;  // said while its bytes were made
         bool isXFIH = false;

@@ -55,7 +55,8 @@ size_t CountLineEnds(std::string_view bytes, size_t from, size_t to) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
         const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
-        const unsigned pairs = crs & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+        const unsigned pairs =
+            crs & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
         count += static_cast<size_t>(__builtin_popcount(lfs) + __builtin_popcount(crs) -
                                      __builtin_popcount(pairs));
     }
