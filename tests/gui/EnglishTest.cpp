@@ -222,11 +222,13 @@ void EnglishTest::DialogsAndBoxes() {
              qPrintable(line));
     QVERIFY(window->sStatus->accessibleName().startsWith(QStringLiteral("Status: Wrote ")));
 
-    // A message of the reader keeps its own text (the core's), in a box of the window's language.
+    // A message of the reader (the core's catalogue) is in the window's language too.
     answer.boxes.clear();
     QVERIFY(!ReadAndWait(WriteFile(QStringLiteral("notes.txt"), "hello\n")));
     QCOMPARE(answer.boxes.size(), size_t{1});
     QCOMPARE(answer.boxes[0].title, QStringLiteral("Stop"));
+    QCOMPARE(answer.boxes[0].text,
+             QStringLiteral("This file is neither an SMF nor an SLG document."));
     QCOMPARE(answer.boxes[0].buttons, QStringList{QStringLiteral("Continue")});
 }
 
