@@ -25,4 +25,29 @@ if(TARGET kadenzo)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 endif()
 
+# Two packages when the library is built: kadenzo (the programs, libkadenzo.so.N and the Python
+# module) and kadenzo-dev (the C++ header, the link, the CMake and pkg-config files, the example
+# program). The install rules name the development part's files COMPONENT dev.
+if(TARGET kadenzo_shared)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified dev)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME kadenzo)
+  set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME kadenzo-dev)
+  set(CPACK_DEBIAN_DEV_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "kadenzo (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "")
+  set(CPACK_COMPONENT_DEV_DESCRIPTION
+      "C++ development files of the Kadenzo library: the header <kadenzo/kadenzo.h>, the CMake
+package (find_package(Kadenzo), target Kadenzo::kadenzo), the pkg-config file kadenzo.pc and an
+example program.")
+  if(TARGET kadenzo_python)
+    # The module is built for one Python version.
+    set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_SUGGESTS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3-dask, python3-distributed")
+  endif()
+  set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION} It also holds the
+shared library libkadenzo and, where it was built, the Python module kadenzo.")
+endif()
 include(CPack)

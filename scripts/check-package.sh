@@ -16,13 +16,17 @@ if ! command -v man >/dev/null || ! command -v desktop-file-validate >/dev/null;
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends man-db desktop-file-utils >/dev/null
 fi
+# The library's development package, built beside it (kadenzo-dev_VERSION_ARCH.deb).
+dev="$(dirname "$deb")/$(basename "$deb" | sed 's/^kadenzo_/kadenzo-dev_/')"
+debs=("$deb")
+if [ -f "$dev" ]; then debs+=("$dev"); fi
 # Slim images tell dpkg to leave out manual pages, documentation and translations; these are part
 # of what is checked.
 $SUDO apt-get install -y -qq --no-install-recommends \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo-cli.1.gz \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo.1.gz \
   -o DPkg::Options::=--path-include=/usr/share/locale/en/LC_MESSAGES/kadenzo.mo \
-  -o DPkg::Options::=--path-include='/usr/share/doc/kadenzo/*' "$deb" >/dev/null
+  -o DPkg::Options::=--path-include='/usr/share/doc/kadenzo/*' "${debs[@]}" >/dev/null
 work="$(mktemp -d)"
 trap '$SUDO apt-get remove -y -qq kadenzo >/dev/null; rm -rf "$work"' EXIT
 example=/usr/share/doc/kadenzo/examples/song.mid
@@ -78,5 +82,11 @@ if [ -x /usr/bin/kadenzo ]; then
   grep -q '^使い方: kadenzo' <<<"$("${nodisplay[@]}" LANG=ja_JP.UTF-8 /usr/bin/kadenzo --help)"
   grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=C.UTF-8 /usr/bin/kadenzo --lang en --help)"
   checked="$checked, the window's manual page, its desktop entry and both its languages"
+fi
+if [ -f "$dev" ]; then
+  # The library: the example program built against the installed package with CMake and
+  # pkg-config, and the Python example with the installed module.
+  bash "$(dirname "$0")/check-library.sh" --installed /usr/share/doc/kadenzo/examples
+  checked="$checked, and the library's examples build and run"
 fi
 echo "The package installs, $checked: $(basename "$deb")"

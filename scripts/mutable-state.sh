@@ -28,9 +28,12 @@ found=0
 for object in "$@"; do
   # Object symbols (flag O) in writable sections; read-only data after relocation is not one.
   while IFS=$'\t' read -r section name; do
-    # The standard library's, the option parser's and Qt's own (meta-type registrations).
+    # The standard library's, the option parser's and Qt's own (meta-type registrations),
+    # pybind11's (the Python module's types, registered once per interpreter), and the address
+    # sanitizer's markers beside each global (its one-definition-rule check).
     case "$name" in
-      std::* | CLI::* | QtPrivate::* | QtPrivate::* | "guard variable"* | DW.ref.* | qt_* | *"::staticMetaObject") continue ;;
+      std::* | CLI::* | QtPrivate::* | "guard variable"* | DW.ref.* | qt_* | *"::staticMetaObject") continue ;;
+      pybind11::* | pybind11_module_def_* | __odr_asan* | __asan_*) continue ;;
     esac
     ok=0
     for a in "${allowed[@]}"; do

@@ -19,7 +19,9 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   dpkg-dev file
   # The benchmark's reference converters, and an independent MIDI reader for the tests (Debian's
   # own Python, /usr/bin/python3).
-  midicsv python3 python3-mido)
+  midicsv python3 python3-mido
+  # The Python module (pybind11, Python's headers), its tests, and the Dask example's cluster.
+  pybind11-dev python3-dev python3-pytest python3-dask python3-distributed)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 if [ "${1:-}" = "--fuzz" ]; then packages=("${cli[@]}" clang libclang-rt-14-dev); fi
 

@@ -76,7 +76,11 @@ protected:
         return o;
     }
 
-    Outcome Streamed(const std::string& bytes, const OutputRequest& request) {
+    // Streamed; with threads, the tracks after the first are read and written on that many
+    // threads, whatever the song's size.
+    Outcome Streamed(const std::string& bytes, const OutputRequest& request, int threads = 1) {
+        converter_.TrackThreads = threads;
+        converter_.ParallelFrom = 0;
         Messages().clear();
         fs::remove(streamed_);
         Outcome o;
@@ -110,18 +114,25 @@ protected:
                      (request.fileType == WriteOptions::FileType::SLG ? " to SLG" : " to SMF") +
                      " format " + std::to_string(request.format));
         const Outcome whole = Whole(bytes, request);
-        const Outcome streamed = Streamed(bytes, request);
-        EXPECT_EQ(streamed.read, whole.read);
-        if (streamed.streamed || !streamed.read) {
-            EXPECT_EQ(streamed.messages, whole.messages);
-            EXPECT_EQ(streamed.written, whole.written);
-            EXPECT_EQ(streamed.bytes, whole.bytes);
-        } else {
-            // Read alone (the song is written when a caller asks).
-            EXPECT_EQ(streamed.messages,
-                      Entries(whole.messages.begin(), whole.messages.begin() + whole.readMessages));
+        bool streamedAtAll = false;
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+            const Outcome streamed = Streamed(bytes, request, threads);
+            EXPECT_EQ(streamed.read, whole.read);
+            if (streamed.streamed || !streamed.read) {
+                EXPECT_EQ(streamed.messages, whole.messages);
+                for (size_t i = 0; i < streamed.messages.size() && i < whole.messages.size(); ++i)
+                    EXPECT_EQ(streamed.messages[i].where, whole.messages[i].where) << i;
+                EXPECT_EQ(streamed.written, whole.written);
+                EXPECT_EQ(streamed.bytes, whole.bytes);
+            } else {
+                // Read alone (the song is written when a caller asks).
+                EXPECT_EQ(streamed.messages, Entries(whole.messages.begin(),
+                                                     whole.messages.begin() + whole.readMessages));
+            }
+            streamedAtAll = streamed.streamed;
         }
-        return streamed.streamed;
+        return streamedAtAll;
     }
 };
 

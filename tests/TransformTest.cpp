@@ -475,7 +475,8 @@ TEST_F(Transform, SameLayoutWhetherTheSongsListWasMadeOrNot) {
     for (const auto& dir : {std::filesystem::path(KADENZO_EXAMPLES),
                             std::filesystem::path(KADENZO_FIXTURES) / "fuzz-corpus"})
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().extension() != ".cpp") songs.push_back(SlurpFile(entry.path()));
+            if (entry.is_regular_file() && entry.path().extension() != ".cpp")
+                songs.push_back(SlurpFile(entry.path()));
     for (const test::RoundTrip& r : test::RoundTrips())
         songs.push_back(r.input);
     size_t compared = 0;

@@ -175,6 +175,7 @@ Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBa
                        Tr("上書きするには --force を指定してください。"));
     Song song(sink);
     Converter converter(song);
+    converter.TrackThreads = run.trackThreads;
     // A song that keeps every track as it is is written while it is read, a track at a time.
     std::unique_ptr<SlgStreamWriter> slg;
     std::unique_ptr<SmfStreamWriter> smf;
@@ -307,10 +308,10 @@ private:
 
 // ---------------------------------------------------------------- the loop
 
-size_t ThreadCount(const CliOptions& o, size_t files) {
+size_t WantedThreads(const CliOptions& o) {
     long wanted = o.jobs > 0 ? o.jobs : static_cast<long>(std::thread::hardware_concurrency());
     if (wanted < 1) wanted = 1;
-    return std::min({static_cast<size_t>(wanted), files, kMaxThreads});
+    return std::min(static_cast<size_t>(wanted), kMaxThreads);
 }
 
 bool MakeFolder(const std::string& dir, CliSink& sink) {
@@ -330,16 +331,21 @@ int RunConversions(const CliRun& run, CliSink& sink) {
     if (!o.dir.empty() && !MakeFolder(o.dir, sink)) return 1;
     const std::vector<Job> jobs = PlanJobs(o);
     std::vector<Outcome> outcomes(jobs.size());
-    const size_t threads = ThreadCount(o, jobs.size());
+    // Files are converted side by side; threads that no file takes go to the tracks of a song.
+    const size_t wanted = WantedThreads(o);
+    const size_t threads = std::min(wanted, jobs.size());
+    CliRun files = run;
+    files.trackThreads =
+        static_cast<int>(std::max<size_t>(1, wanted / std::max<size_t>(1, jobs.size())));
     if (threads > 1) {
-        outcomes = ThreadPool(jobs, run, threads).Run();
+        outcomes = ThreadPool(jobs, files, threads).Run();
     } else {
         // One file at a time on this thread, with the progress bar for a large one.
         for (size_t i = 0; i < jobs.size(); ++i) {
             const int earlier = WrittenBefore(jobs, outcomes, i);
             outcomes[i] = earlier >= 0
                               ? RefuseRewrite(jobs[i], jobs[static_cast<size_t>(earlier)], sink)
-                              : Convert(jobs[i], run, sink, &run.bar);
+                              : Convert(jobs[i], files, sink, &files.bar);
             outcomes[i].done = true;
         }
     }

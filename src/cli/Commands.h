@@ -15,6 +15,8 @@ struct CliRun {
     const CliOptions& options;
     SlgSettings settings;
     ProgressBar& bar;
+    // Threads that read and write the tracks of one large song besides its reading thread.
+    int trackThreads = 1;
 };
 
 // Reads an input ("-": standard input) into the converter's song, with the progress bar for a

@@ -70,9 +70,70 @@ void EndOfTrackLast(EventList& events,
 }
 
 Converter::ChunkReading::ChunkReading(Converter& converter, ByteReader& stream)
-    : converter_(converter) {
+    : converter_(converter), stream_(stream) {
     converter.streamed_ =
         converter.StreamTracks != nullptr && converter.StreamTracks->Begin(stream, converter.song);
+}
+
+bool Converter::ChunkReading::Ahead() const {
+    const Converter& c = converter_;
+    return c.streamed_ && c.TrackThreads > 1 && c.StreamTracks->Renders() &&
+           stream_.Length() >= c.ParallelFrom && !c.song.gMTrk.empty();
+}
+
+void Converter::ChunkReading::HandOff(size_t start, size_t expectedEnd, int64_t startLine,
+                                      ReadOn read) {
+    Song& song = converter_.song;
+    if (!workers_) {
+        read_ = std::move(read);
+        const TrackStream& stream = *converter_.StreamTracks;
+        const std::string_view input = stream_.Bytes();
+        workers_ = std::make_unique<TrackWorkers>(
+            song, converter_.TrackThreads, pieces_,
+            [this, &stream, input](TrackWorkers::Job& job, ChunkMTrk& track, Song& local,
+                                   TrackRoom& room) {
+                ByteReader reader(ByteReader::View{}, input);
+                reader.SetPosition(job.start);
+                const bool ok = read_(track, local, reader);
+                job.end = reader.Position();
+                if (!ok) return false;
+                local.SetSink(job.writeSaid);
+                job.bytes = stream.Render(track, local, room);
+                return true;
+            });
+    }
+    auto job = std::make_unique<TrackWorkers::Job>();
+    job->trackNumber = static_cast<int32_t>(song.gMTrk.size() + workers_->InFlight());
+    job->start = start;
+    job->expectedEnd = expectedEnd;
+    job->startLine = startLine;
+    workers_->Submit(std::move(job));
+}
+
+Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, size_t& movedTo) {
+    Song& song = converter_.song;
+    while (workers_ && workers_->InFlight() > keep) {
+        std::unique_ptr<TrackWorkers::Job> job = workers_->TakeOldest();
+        job->readSaid.ReplayOn(song.Sink());
+        if (!job->ok) {
+            workers_->AbandonAll();
+            return Taken::Stopped;
+        }
+        song.gMTrk.push_back(job->track);
+        song.IsXFIH = song.IsXFIH || job->isXFIH;
+        song.IsXFKM = song.IsXFKM || job->isXFKM;
+        converter_.StreamTracks->Put(job->bytes, job->writeSaid);
+        pieces_.Give(std::move(job->bytes));
+        song.gProgress.store(static_cast<int64_t>(job->end), std::memory_order_relaxed);
+        stream_.ReleaseBefore(std::min(workers_->OldestStart(), stream_.Position()));
+        song.Yield();
+        if (job->end != job->expectedEnd) {
+            workers_->AbandonAll();
+            movedTo = job->end;
+            return Taken::Moved;
+        }
+    }
+    return Taken::Fine;
 }
 
 bool Converter::ChunkReading::Read(const std::string& type, bool keepFirst,
@@ -95,6 +156,8 @@ bool Converter::ChunkReading::Read(const std::string& type, bool keepFirst,
     const Arena::Mark mark = song.gArena.Top();
     if (pass) track->Events = std::move(spare_);
     if (!read(*track)) return false;
+    // What the track was read from is not needed again.
+    stream_.ReleaseBefore(stream_.Position());
     song.gReadPosition.track = Message::ReadPosition::kNoTrack;
     if (!pass) return true;
     converter_.StreamTracks->Track(*track);

@@ -10,6 +10,7 @@
 #include "model/Events.h"
 #include "model/SlgSettings.h"
 #include "model/Song.h"
+#include "model/TrackWorkers.h"
 
 struct WriteOptions {
     enum class FileType { SMF, SLG };
@@ -65,6 +66,16 @@ public:
     // An MTrk chunk just read; its events are let go when this returns. Other chunks (XF) are
     // kept in the song as usual.
     virtual void Track(const ChunkMTrk& track) = 0;
+
+    // Tracks after the first may be made ready on other threads instead: Render makes the bytes
+    // Track would write, in pieces, on any thread, with a song of that thread (whose sink keeps
+    // what is said); Put writes them, in track order, on the reading thread, with what was said.
+    using Pieces = std::vector<std::string>;
+    virtual bool Renders() const { return false; }
+    virtual Pieces Render(const ChunkMTrk& /*track*/, Song& /*local*/, TrackRoom& /*room*/) const {
+        return {};
+    }
+    virtual void Put(const Pieces& /*bytes*/, const Message::RecordingSink& /*said*/) {}
 };
 
 class Converter {
@@ -109,6 +120,11 @@ public:
     // their events (Streamed() tells).
     TrackStream* StreamTracks = nullptr;
     bool Streamed() const { return streamed_; }
+    // Threads for a streamed read: tracks after the first are read and made ready on that many
+    // threads besides the reading one, when the input has at least ParallelFrom bytes and the
+    // stream renders tracks. 1: everything on the reading thread.
+    int TrackThreads = 1;
+    size_t ParallelFrom = size_t(4) << 20;
 
     // Runs the write pipeline and writes the result to outputPath ("-": standard output).
     // False when nothing was written (no song, or a stop message was shown).
@@ -164,10 +180,28 @@ private:
         // The song's list is to be made of the chunks read, each in song order or to be sorted.
         void Done(bool inSongOrder);
 
+        // Whether the next track may be read on another thread: a streamed read whose first
+        // track is read, with threads to spare.
+        bool Ahead() const;
+        // Hands the track whose reader starts at start to another thread; the reading thread
+        // goes on at expectedEnd (a track that ends elsewhere undoes what came after it).
+        // read reads the track there, with the thread's song and a reader of its own.
+        using ReadOn = std::function<bool(ChunkMTrk&, Song&, ByteReader&)>;
+        void HandOff(size_t start, size_t expectedEnd, int64_t startLine, ReadOn read);
+        // Takes the tracks handed off back, in order, until no more than keep are away: their
+        // messages said, their bytes written. Stopped: a track stopped the read. Moved: a track
+        // ended elsewhere than its reading thread went on from, which goes on at movedTo.
+        enum class Taken { Fine, Stopped, Moved };
+        Taken TakeBack(size_t keep, size_t& movedTo);
+
     private:
         Converter& converter_;
+        ByteReader& stream_;
         std::vector<TrackPtr> chunks_;  // every chunk read, a replaced XF chunk included
         EventList spare_;
+        PiecePool pieces_;
+        std::unique_ptr<TrackWorkers> workers_;
+        ReadOn read_;
     };
 
     int64_t inputLength_ = 0;

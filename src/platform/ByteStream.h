@@ -17,11 +17,18 @@ public:
     // Reads a mapped file, which it keeps mapped for as long as it lives.
     explicit ByteReader(std::unique_ptr<FileIO::MappedFile> mapped)
         : mapped_(std::move(mapped)), data_(mapped_->Bytes()) {}
+    // Views bytes that live elsewhere, for as long as they do (a second reader of one input).
+    struct View {};
+    ByteReader(View, std::string_view bytes) : data_(bytes) {}
     // The bytes are viewed in place: a copy would view the original's.
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
     // True when a mapped file lost pages while it was read (they read as zeros).
     bool Lost() const { return mapped_ && mapped_->Lost(); }
+    // The bytes before offset will not be read again (a mapped file lets their pages go).
+    void ReleaseBefore(size_t offset) {
+        if (mapped_) mapped_->ReleaseBefore(offset);
+    }
 
     uint8_t ReadUInt8() {
         if (pos_ < data_.size()) return static_cast<uint8_t>(data_[pos_++]);

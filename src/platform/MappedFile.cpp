@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -95,6 +96,11 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, ReadError&
     error = ReadError::None;
     detail.clear();
     if (path == "-") return nullptr;
+    // Only a regular file is mapped. Anything else (a named pipe, a device) is opened once, by
+    // the read that follows: a pipe opened twice loses what its writer wrote in between, and the
+    // second open waits for a writer that may never come.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;  // the read says why
     struct stat st {};
@@ -112,8 +118,9 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, ReadError&
                 error = ReadError::Refused;
             } else {
                 InstallHandler();
-                // Mapped whole at once: a fault every few pages would cost more.
-                void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+                // Mapped as it is read, a few pages at each fault, so that the pages already read
+                // can leave again (ReleaseBefore): a long document never takes its size.
+                void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
                 if (p != MAP_FAILED) {
                     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
                     const int slot = TakeSlot(start, start + size);
@@ -135,6 +142,15 @@ MappedFile::~MappedFile() {
     ::munmap(const_cast<char*>(data_), size_);
     gGuards[slot_].end = 0;
     gGuards[slot_].start = 0;
+}
+
+void MappedFile::ReleaseBefore(size_t offset) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(offset, size_) / page * page;
+    // Only in large steps: each step is a call into the system.
+    if (end < released_ + (size_t(8) << 20)) return;
+    ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
 }
 
 bool MappedFile::Lost() const {

@@ -29,6 +29,9 @@ public:
         size_t peek = 0);
 
     std::string_view Bytes() const { return {data_, size_}; }
+    // The bytes before offset will not be read again: their pages leave this process's memory
+    // (they stay in the system's file cache, and would be read back if they were).
+    void ReleaseBefore(size_t offset);
     // True when pages of the file vanished while it was mapped (their bytes read as zeros).
     bool Lost() const;
 
@@ -37,6 +40,7 @@ private:
     const char* data_;
     size_t size_;
     int slot_;  // its guard against bus errors
+    size_t released_ = 0;
 };
 
 }  // namespace FileIO

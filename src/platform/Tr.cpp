@@ -12,9 +12,20 @@
 #define KADENZO_LOCALE_DIR "/usr/share/locale"
 #endif
 
+namespace {
+
+// Whether the program has chosen a language (Catalogue::Use, which names the catalogue's
+// character set). The library never does: inside a program of any locale its texts stay as
+// written, and only the program's own choice can make them English.
+bool Chosen() {
+    return bind_textdomain_codeset(Catalogue::kDomain, nullptr) != nullptr;
+}
+
+}  // namespace
+
 const char* Tr(const char* text) {
     // The empty text names the catalogue's header in gettext.
-    if (text == nullptr || *text == '\0') return text;
+    if (text == nullptr || *text == '\0' || !Chosen()) return text;
     return dgettext(Catalogue::kDomain, text);
 }
 
@@ -39,6 +50,7 @@ std::string Fill(std::string_view pattern, std::initializer_list<Value> values) 
 }
 
 const char* Plural(const char* text, const char* plural, uint64_t count) {
+    if (!Chosen()) return count == 1 ? text : plural;
     return dngettext(Catalogue::kDomain, text, plural, static_cast<unsigned long>(count));
 }
 

@@ -1,7 +1,8 @@
 // The program's own texts in the language of the run, through GNU gettext's message catalogues
 // (po/*.po, compiled into LOCALE/LANG/LC_MESSAGES/kadenzo.mo). The texts are written in Japanese
-// and are the catalogue's source texts: a text without a translation, and every text of a run in
-// Japanese, shows as written. xgettext finds the texts by the names Tr, TrN and TrNoop.
+// and are the catalogue's source texts: a text without a translation, every text of a run in
+// Japanese, and every text of a process that chose no language (Catalogue::Use; the library
+// chooses none) shows as written. xgettext finds the texts by the names Tr, TrN and TrNoop.
 #pragma once
 
 #include <concepts>

@@ -34,8 +34,42 @@ size_t LineEnd(const char* p, size_t n) {
 }
 
 std::string_view NextLine(ByteReader& stream) {
-    const std::string_view bytes = stream.Bytes();
-    const size_t start = stream.Position();
+    size_t pos = stream.Position();
+    const std::string_view line = LineAt(stream.Bytes(), pos);
+    stream.SetPosition(pos);
+    return line;
+}
+
+}  // namespace
+
+size_t CountLineEnds(std::string_view bytes, size_t from, size_t to) {
+    const char* p = bytes.data();
+    size_t count = 0;
+    size_t i = from;
+#ifdef __SSE2__
+    // A CR LF counts once: every LF and every CR, less the CRs that an LF follows. The byte after
+    // each block is looked at too, so blocks stop one short of the end.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 17 <= to; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
+        const unsigned pairs =
+            crs & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+        count += static_cast<size_t>(__builtin_popcount(lfs) + __builtin_popcount(crs) -
+                                     __builtin_popcount(pairs));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (p[i] == '\n') ++count;
+        if (p[i] == '\r' && !(i + 1 < bytes.size() && p[i + 1] == '\n')) ++count;
+    }
+    return count;
+}
+
+std::string_view LineAt(std::string_view bytes, size_t& pos) {
+    const size_t start = pos;
     if (start >= bytes.size()) return {};
     const char* base = bytes.data() + start;
     const size_t left = bytes.size() - start;
@@ -45,11 +79,9 @@ std::string_view NextLine(ByteReader& stream) {
         // CR LF is one line end; a lone CR or LF is one too.
         next += (base[next] == '\r' && next + 1 < left && base[next + 1] == '\n') ? 2 : 1;
     }
-    stream.SetPosition(start + next);
+    pos = start + next;
     return std::string_view(base, end);
 }
-
-}  // namespace
 
 std::string_view MyReadLine(ByteReader& stream, Song& song) {
     ++song.gReadLine;

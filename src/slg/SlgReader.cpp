@@ -2,6 +2,7 @@
 // XF sections, and the choice of class for each line. Tolerant of hand-edited documents: what
 // cannot be read is reported and skipped, and only a missing header stops the read.
 #include <algorithm>
+#include <cstring>
 
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
@@ -105,6 +106,78 @@ void PutInTimeOrder(ChunkMTrk& chunk) {
     });
 }
 
+// What a line of a track section is to the section: a line of the section, the first line of
+// the next section (which ends this one before it), or its end ("@END" alone, ending at the
+// time of the last event line, or as a keyword, at the line's own time).
+enum class SectionLine { Other, NextSection, EndAtLast, EndAtItsTime };
+
+SectionLine Classify(const std::vector<std::string>& fields) {
+    if (fields.empty()) return SectionLine::Other;
+    if (!SectionType(fields[0]).empty()) return SectionLine::NextSection;
+    // A "$" line continues the bytes of the line before, whatever its first field says.
+    if (fields.size() >= 2 && !fields[1].empty() && fields[1].front() == '$')
+        return SectionLine::Other;
+    if (EqualsKeyword(fields[0], "@END")) return SectionLine::EndAtLast;
+    if (fields.size() >= 2 && EqualsKeyword(fields[1], "@END")) return SectionLine::EndAtItsTime;
+    return SectionLine::Other;
+}
+
+// Whether a line may end a section: only a line whose first or second field begins with "@"
+// can; the fields of the others need not be made.
+bool MayEndSection(std::string_view line) {
+    const size_t tab = line.find('\t');
+    const std::string_view first = line.substr(0, tab);
+    if (!first.empty() && first.front() == ';') return false;  // a comment line
+    const std::string_view trimmed = Utility::TrimBlanks(first);
+    if (!trimmed.empty() && trimmed.front() == '@') return true;
+    if (tab == std::string_view::npos) return false;
+    const std::string_view second = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+    if (!second.empty() && second.front() == ';') return false;
+    const std::string_view keyword = Utility::TrimBlanks(second);
+    return !keyword.empty() && keyword.front() == '@';
+}
+
+// Where the reader of the track section whose lines start at pos will have stopped, and the
+// lines it will have counted: found without reading the lines into events, so that the section
+// can be read on another thread while this one goes on.
+void SkipSection(std::string_view document, size_t& pos, int64_t& lines) {
+    std::vector<std::string> fields;
+    const char* const base = document.data();
+    while (pos < document.size()) {
+        // Only lines with an "@" are looked at; the lines before one are only counted.
+        const void* found = std::memchr(base + pos, '@', document.size() - pos);
+        size_t lineStart = document.size();
+        if (found) {
+            lineStart = static_cast<size_t>(static_cast<const char*>(found) - base);
+            while (lineStart > pos && base[lineStart - 1] != '\n' && base[lineStart - 1] != '\r')
+                --lineStart;
+        }
+        lines += static_cast<int64_t>(MyReadWrite::CountLineEnds(document, pos, lineStart));
+        pos = lineStart;
+        if (!found) {
+            // A last line without its line end is a line too.
+            const char last = document.empty() ? '\n' : document.back();
+            if (pos > 0 && last != '\n' && last != '\r') ++lines;
+            return;
+        }
+        const std::string_view line = MyReadWrite::LineAt(document, pos);
+        ++lines;
+        if (!MayEndSection(line)) continue;
+        MyReadWrite::SplitFields(line, fields);
+        switch (Classify(fields)) {
+            case SectionLine::NextSection:
+                pos = lineStart;
+                --lines;
+                return;
+            case SectionLine::EndAtLast:
+            case SectionLine::EndAtItsTime:
+                return;
+            case SectionLine::Other:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- document
@@ -125,10 +198,30 @@ bool Converter::ReadSLG(ByteReader& stream) {
     song.gMThd = std::make_shared<ChunkMThd>();
     if (!song.gMThd->ReadSLG(stream, song)) return false;
     ChunkReading chunks(*this, stream);
+    size_t unused = 0;
+    // Sections read on other threads end where SkipSection says: they never move the reading on.
+    const auto takeBack = [&](size_t keep) {
+        return chunks.TakeBack(keep, unused) != ChunkReading::Taken::Stopped;
+    };
     while (!stream.AtEnd()) {
         MyReadWrite::ReadData(stream, fields, song);
         if (!fields.empty()) {
             const std::string type = SectionType(fields[0]);
+            if (type == "MTrk" && chunks.Ahead()) {
+                size_t end = stream.Position();
+                int64_t lines = song.gReadLine;
+                SkipSection(stream.Bytes(), end, lines);
+                if (!takeBack(static_cast<size_t>(TrackThreads) - 1)) return false;
+                chunks.HandOff(stream.Position(), end, song.gReadLine,
+                               [](ChunkMTrk& c, Song& local, ByteReader& reader) {
+                                   return c.ReadSLG(reader, local);
+                               });
+                stream.SetPosition(end);
+                song.gReadLine = static_cast<int32_t>(lines);
+                continue;
+            }
+            // What is read here is read in order: the sections away come back first.
+            if (!takeBack(0)) return false;
             if (!type.empty()) {
                 // Streamed, the first section's events stay: its time signatures number the
                 // later sections' lines.
@@ -141,6 +234,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
         }
         song.Yield();
     }
+    if (!takeBack(0)) return false;
     song.gMThd->NumOfTracks = static_cast<int32_t>(song.gMTrk.size());
     for (const TrackPtr& chunk : {song.gXFIH, song.gXFKM})
         if (chunk) PutInTimeOrder(*chunk);
@@ -215,14 +309,23 @@ public:
             MyReadWrite::ReadData(stream, fields_, song_);
             song_.Yield();
             if (fields_.empty()) continue;
-            if (!SectionType(fields_[0]).empty()) {
+            const SectionLine kind = Classify(fields_);
+            if (kind == SectionLine::NextSection) {
                 // The next section begins before this one ended: end this one here, as at the
                 // end of the document, and leave the line to the document reader.
                 stream.SetPosition(lineStart);
                 --song_.gReadLine;
                 break;
             }
-            if (Line()) return true;
+            if (kind == SectionLine::EndAtLast) {
+                End(LastTime());
+                return true;
+            }
+            if (kind == SectionLine::EndAtItsTime) {
+                End(fields_[0]);
+                return true;
+            }
+            Line();
         }
         song_.Caution(Tr("トラックの終止に達せずにファイルの最後まで読み込みました。"),
                       Tr("ファイルが不完全な場合があります。"));
@@ -231,33 +334,24 @@ public:
     }
 
 private:
-    // One line of fields; true when it ended the section.
-    bool Line() {
+    // One line of fields that neither ends the section nor begins the next.
+    void Line() {
         std::vector<std::string>& fields = fields_;
         if (fields.size() >= 2 && !fields[1].empty() && fields[1].front() == '$') {
             Continuation();
-            return false;
-        }
-        if (EqualsKeyword(fields[0], "@END")) {
-            End(LastTime());
-            return true;
+            return;
         }
         // A line of one field, or with nothing in the keyword field, has no event to make.
         if (fields.size() == 1 || fields[1].empty()) {
             song_.Caution(Tr("不正な行があります。読み飛ばします。"));
-            return false;
+            return;
         }
         if (fields[1].front() != '@') {
             if (EventPtr event = ChannelLine()) Store(event, false);
-            return false;
-        }
-        if (EqualsKeyword(fields[1], "@END")) {
-            End(fields[0]);
-            return true;
+            return;
         }
         bool takesBytes = false;
         if (EventPtr event = MetaLine(takesBytes)) Store(event, takesBytes);
-        return false;
     }
 
     // A "$" line: more bytes of the event the last hexadecimal line made.

@@ -35,6 +35,14 @@ SlgTimeContext::SlgTimeContext(const Song& song)
       fallback_(current_),
       timeBase_(song.gTimeBase) {}
 
+SlgTimeContext::SlgTimeContext(const SlgTimeContext& other)
+    : building_(other.building_),
+      mapping_(other.mapping_),
+      map_(other.map_),
+      current_(other.current_),
+      fallback_(other.fallback_),
+      timeBase_(other.timeBase_) {}
+
 void SlgTimeContext::BeginSection(bool first, bool track) {
     building_ = first;
     mapping_ = track;
@@ -243,6 +251,29 @@ void SlgStreamWriter::Track(const ChunkMTrk& track) {
     context_->BeginSection(first_, track.Type == "MTrk");
     first_ = false;
     AppendTrackSection(out_, track, *context_, *song_, settings_, [this] { Spill(); });
+}
+
+TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
+                                            TrackRoom& room) const {
+    PiecePool& pool = *room.pieces;
+    SlgTimeContext context(*context_);
+    context.BeginSection(false, track.Type == "MTrk");
+    // Pieces of one size, each grown once: a long track's text is never copied to grow.
+    Pieces pieces;
+    std::string text = pool.Take(kPiece + 4096);
+    AppendTrackSection(text, track, context, local, settings_, [&] {
+        pieces.push_back(std::move(text));
+        text = pool.Take(kPiece + 4096);
+    });
+    pieces.push_back(std::move(text));
+    return pieces;
+}
+
+void SlgStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
+    said.ReplayOn(song_->Sink());
+    Spill();
+    for (const std::string& piece : bytes)
+        file_.Write(piece);
 }
 
 bool SlgStreamWriter::Finish() {

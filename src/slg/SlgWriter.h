@@ -18,6 +18,10 @@
 class SlgTimeContext {
 public:
     explicit SlgTimeContext(const Song& song);
+    // A context for a later section, from one whose first section is written: the map it made
+    // is shared by every later section.
+    SlgTimeContext(const SlgTimeContext& other);
+    SlgTimeContext& operator=(const SlgTimeContext&) = delete;
     // A section begins: the first of the document, and whether it is a track (only the first
     // track section's time signatures make the map; a first XF section, in a song without
     // tracks, is numbered in 4/4 throughout, as the reader numbers it).
@@ -59,6 +63,9 @@ public:
     // (so that a read that stops leaves it as it was) and the header needs no caution.
     bool Begin(ByteReader& stream, Song& song) override;
     void Track(const ChunkMTrk& track) override;
+    bool Renders() const override { return true; }
+    Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
+    void Put(const Pieces& bytes, const Message::RecordingSink& said) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
     bool Finish();

@@ -289,7 +289,53 @@ bool Converter::ReadSMF(ByteReader& stream) {
         return false;
     }
     ChunkReading chunks(*this, stream);
-    for (;;) {
+    // Takes back the tracks read on other threads; false when the read is over (stopped).
+    const auto takeBack = [&](size_t keep) {
+        size_t movedTo = 0;
+        switch (chunks.TakeBack(keep, movedTo)) {
+            case ChunkReading::Taken::Stopped:
+                return false;
+            case ChunkReading::Taken::Moved:
+                // A track ended elsewhere than its length said: the chunks after it are where
+                // it ended, as one thread would have read them.
+                stream.SetPosition(movedTo);
+                break;
+            case ChunkReading::Taken::Fine:
+                break;
+        }
+        return true;
+    };
+    // A file without chunks still has its first chunk looked for.
+    for (bool first = true;; first = false) {
+        if (chunks.Ahead() && stream.Bytes().substr(stream.Position(), 4) == "MTrk" &&
+            stream.Length() - stream.Position() >= 8) {
+            // The next chunk is taken to start where this one's length ends it; the track read
+            // on another thread tells whether it did.
+            const size_t at = stream.Position();
+            ByteReader lengthField(ByteReader::View{}, stream.Bytes());
+            lengthField.SetPosition(at + 4);
+            const int64_t length = lengthField.ReadInt32();
+            const size_t left = stream.Length() - at - 8;
+            const size_t next = length >= 0 && static_cast<uint64_t>(length) <= left
+                                    ? at + 8 + static_cast<size_t>(length)
+                                    : stream.Length();
+            if (!takeBack(static_cast<size_t>(TrackThreads) - 1)) return false;
+            if (stream.Position() != at) continue;
+            chunks.HandOff(at + 4, next, 0, [](ChunkMTrk& c, Song& local, ByteReader& reader) {
+                return c.ReadSMF(reader, local);
+            });
+            stream.SetPosition(next);
+            if (!stream.AtEnd()) continue;
+        }
+        // What is read here is read in order: the tracks away come back first.
+        const size_t before = stream.Position();
+        if (!takeBack(0)) return false;
+        if (stream.Position() != before) continue;
+        if (stream.AtEnd() && !first) {
+            TrackCountAgrees(song);
+            chunks.Done(true);
+            return true;
+        }
         song.gReadPosition.Event(-1, static_cast<int64_t>(stream.Position()));
         song.gReadPosition.track = Message::ReadPosition::kNoTrack;
         const std::string id = stream.Read(4);

@@ -77,15 +77,14 @@ namespace {
 
 const char kCannotWrite[] = TrNoop("ファイルに書き込むことができません。");
 
-// The header counts tracks in 16 bits: more would be written with a wrong count.
+}  // namespace
+
 bool TooManyTracks(size_t tracks, const Song& song) {
     if (tracks <= 0xFFFF) return false;
     song.Stop(Tr("トラックが多すぎます。処理を中止します。"),
               Tr("SMFに書き出せるのは65535トラックまでです。"));
     return true;
 }
-
-}  // namespace
 
 SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& request)
     : path_(std::move(outputPath)), request_(request) {
@@ -120,21 +119,49 @@ void SmfStreamWriter::WriteChunk(const ChunkMTrk& chunk) {
     Spill();
 }
 
-void SmfStreamWriter::Track(const ChunkMTrk& track) {
-    // The track as the song's own tracks are written: its events in song order, and one end
-    // of track, last (made at its last event when it had none there).
-    EventList& events = chunk_.Events;
+void SmfStreamWriter::InSongOrder(const ChunkMTrk& track, ChunkMTrk& chunk, EventList& scratch,
+                                  Arena& ends) {
+    EventList& events = chunk.Events;
     events.assign(track.Events.begin(), track.Events.end());
-    SortEventsByKey(events, &scratch_);
-    ends_.Reset();
+    SortEventsByKey(events, &scratch);
+    ends.Reset();
     EndOfTrackLast(events, [&](int32_t time, EventPtr) {
-        auto* made = EventType::New<EventMetaEnd>(ends_);
+        auto* made = EventType::New<EventMetaEnd>(ends);
         made->SetProperty(track.TrackNumber, -1, time, 0);
         return made;
     });
-    chunk_.TrackNumber = track.TrackNumber;
+    chunk.TrackNumber = track.TrackNumber;
+}
+
+void SmfStreamWriter::Track(const ChunkMTrk& track) {
+    InSongOrder(track, chunk_, scratch_, ends_);
     WriteChunk(chunk_);
-    events.clear();
+    chunk_.Events.clear();
+    ++tracks_;
+}
+
+TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
+                                            TrackRoom& room) const {
+    ChunkMTrk chunk;
+    chunk.Type = "MTrk";
+    chunk.Events = std::move(room.events);
+    InSongOrder(track, chunk, room.scratch, room.ends);
+    ByteWriter out;
+    // An event takes a few bytes: room for most tracks at once.
+    out.Buffer() = room.pieces->Take(chunk.Events.size() * 4 + 64);
+    chunk.WriteSMF(out, local);
+    room.events = std::move(chunk.Events);
+    room.events.clear();
+    return {std::move(out.Buffer())};
+}
+
+void SmfStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
+    // What writing has to say waits for the end of the read, as for the tracks written here.
+    said_.entries.insert(said_.entries.end(), said.entries.begin(), said.entries.end());
+    file_.Write(out_.Bytes());
+    out_.Clear();
+    for (const std::string& piece : bytes)
+        file_.Write(piece);
     ++tracks_;
 }
 

@@ -10,6 +10,10 @@
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
 
+// The header counts tracks in 16 bits: more would be written with a wrong count. True, with
+// the stop message shown, when there are more.
+bool TooManyTracks(size_t tracks, const Song& song);
+
 // Writes each track as soon as it is read, so that a long song is never held whole: for a
 // write that keeps every track as it is (the song's own tracks, each in song order and ending
 // with its end of track). The file is the one the song would give when read whole; what writing
@@ -21,11 +25,18 @@ public:
     // (so that a read that stops leaves it as it was).
     bool Begin(ByteReader& stream, Song& song) override;
     void Track(const ChunkMTrk& track) override;
+    bool Renders() const override { return true; }
+    Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
+    void Put(const Pieces& bytes, const Message::RecordingSink& said) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
     bool Finish();
 
 private:
+    // The track as the song's own tracks are written: its events in song order, and one end of
+    // track, last (made in ends at its last event when it had none there).
+    static void InSongOrder(const ChunkMTrk& track, ChunkMTrk& chunk, EventList& scratch,
+                            Arena& ends);
     void WriteChunk(const ChunkMTrk& chunk);
     void Spill();
 

@@ -1,0 +1,177 @@
+#include "model/TrackWorkers.h"
+
+#include <new>
+
+#include "model/Song.h"
+
+std::string PiecePool::Take(size_t size) {
+    std::string piece;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            piece = std::move(free_.back());
+            free_.pop_back();
+        }
+    }
+    piece.clear();
+    piece.reserve(size);
+    return piece;
+}
+
+void PiecePool::Give(std::vector<std::string>&& pieces) {
+    // As many as a few tracks in flight hold; the rest go back to the allocator.
+    constexpr size_t kKept = 16;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::string& piece : pieces)
+        if (free_.size() < kKept) free_.push_back(std::move(piece));
+    pieces.clear();
+}
+
+// What every worker's song starts from: the song as it stands after its first track, which
+// the later tracks only read.
+struct TrackWorkers::Template {
+    std::string file;
+    std::shared_ptr<ChunkMThd> header;
+    int32_t timeBase = 0;
+    SlgSettings settings;
+    std::vector<EventMetaBeat*> map;
+    std::vector<BeatFrame> frames;
+};
+
+TrackWorkers::TrackWorkers(const Song& song, int threads, PiecePool& pieces, Work work)
+    : template_(std::make_unique<Template>()),
+      pieces_(pieces),
+      work_(std::move(work)),
+      canceled_(song.gProgressCanceled) {
+    Template& t = *template_;
+    t.file = song.gF;
+    t.header = song.gMThd;
+    t.timeBase = song.gTimeBase;
+    t.settings = song.ReadSettings();
+    t.map = song.gBeatMap;
+    t.frames = song.Frames();
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { Run(); });
+}
+
+TrackWorkers::~TrackWorkers() {
+    AbandonAll();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void TrackWorkers::Submit(std::unique_ptr<Job> job) {
+    Job* raw = job.get();
+    jobs_.push_back(std::move(job));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(raw);
+    }
+    ready_.notify_one();
+}
+
+std::unique_ptr<TrackWorkers::Job> TrackWorkers::TakeOldest() {
+    if (jobs_.empty()) return nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return jobs_.front()->done; });
+    }
+    std::unique_ptr<Job> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    return job;
+}
+
+void TrackWorkers::AbandonAll() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        queue_.clear();
+        for (const auto& job : jobs_)
+            job->abandoned = true;
+        // Jobs under way end at their next event; those never started count as done.
+        done_.wait(lock, [this] {
+            for (const auto& job : jobs_)
+                if (job->started && !job->done) return false;
+            return true;
+        });
+    }
+    jobs_.clear();
+}
+
+void TrackWorkers::Run() {
+    const Template& t = *template_;
+    Message::RecordingSink unused;
+    Song local(unused);
+    local.gF = t.file;
+    local.gMThd = t.header;
+    local.gTimeBase = t.timeBase;
+    local.SetReadSettings(t.settings);
+    local.gBeatMap = t.map;
+    for (const BeatFrame& frame : t.frames)
+        local.AddFrame(frame);
+    // Tracks are found by their number: those before a worker's track stand in empty.
+    const TrackPtr before = std::make_shared<ChunkMTrk>();
+    const Arena::Mark empty = local.gArena.Top();
+    // One list serves every track of this worker: room that is already touched.
+    EventList spare;
+    TrackRoom room;
+    room.pieces = &pieces_;
+    for (;;) {
+        Job* job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            job = queue_.front();
+            queue_.pop_front();
+            job->started = true;
+        }
+        auto track = std::make_shared<ChunkMTrk>();
+        track->Type = "MTrk";
+        track->TrackNumber = job->trackNumber;
+        track->Events = std::move(spare);
+        local.gMTrk.assign(static_cast<size_t>(job->trackNumber), before);
+        local.gMTrk.push_back(track);
+        local.gReadPosition.Start();
+        local.gReadLine = static_cast<int32_t>(job->startLine);
+        local.gProgressCanceled = false;
+        local.IsXFIH = local.IsXFKM = false;
+        local.ReserveLeft = SIZE_MAX;
+        local.SetSink(job->readSaid);
+        // A cancel, or a job no longer wanted, is looked for every so many events.
+        local.SetYield([&local, job, this, calls = 0u]() mutable {
+            if ((++calls & 63) != 0) return;
+            if (job->abandoned.load(std::memory_order_relaxed) ||
+                canceled_.load(std::memory_order_relaxed))
+                local.gProgressCanceled = true;
+        });
+        bool ok = false;
+        try {
+            ok = work_(*job, *track, local, room);
+        } catch (const std::bad_alloc&) {
+            local.OutOfMemory();
+        }
+        job->ok = ok && !local.gProgressCanceled;
+        job->isXFIH = local.IsXFIH;
+        job->isXFKM = local.IsXFKM;
+        local.gReadPosition.active = false;
+        local.SetSink(unused);
+        local.SetYield(nullptr);
+        spare = std::move(track->Events);
+        spare.clear();
+        track->Events = EventList();
+        job->track = std::move(track);
+        local.gMTrk.clear();
+        local.gNoteOn.Clear();
+        local.gArena.RewindTo(empty);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job->done = true;
+        }
+        done_.notify_all();
+    }
+}

@@ -1,0 +1,101 @@
+// The later tracks of a streamed read, each read and made ready for the output on a thread of
+// its own while the reading thread goes on through the input, and taken back in track order:
+// what a track says and what it writes come out as they would from one thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/Events.h"
+#include "model/SlgSettings.h"
+#include "platform/Platform.h"
+
+class Song;
+
+// Buffers for the bytes of tracks made on other threads, given back once written: memory that
+// is already touched, instead of new pages for every piece.
+class PiecePool {
+public:
+    // An empty string with room for at least size bytes.
+    std::string Take(size_t size);
+    void Give(std::vector<std::string>&& pieces);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> free_;
+};
+
+// What a thread that makes tracks ready keeps from one track to the next: room already touched.
+struct TrackRoom {
+    PiecePool* pieces = nullptr;  // shared by the threads
+    EventList events;
+    EventList scratch;
+    Arena ends;
+};
+
+class TrackWorkers {
+public:
+    struct Job {
+        int32_t trackNumber = 0;
+        size_t start = 0;        // where the track's reader starts in the input
+        size_t expectedEnd = 0;  // where the reading thread went on from
+        int64_t startLine = 0;   // the lines counted before start (a document's)
+        // Made by the worker.
+        bool ok = false;
+        size_t end = 0;                    // where the track's reader ended
+        TrackPtr track;                    // the chunk, without its events
+        std::vector<std::string> bytes;    // in pieces
+        Message::RecordingSink readSaid;   // said while the track was read, with its places
+        Message::RecordingSink writeSaid;  // said while its bytes were made
+        bool isXFIH = false;
+        bool isXFKM = false;
+        // Set when the job is not wanted any more: the worker stops at its next event.
+        std::atomic<bool> abandoned{false};
+        bool started = false;
+        bool done = false;
+    };
+    // Reads job's track into track with local (the song of the worker's thread), then makes its
+    // bytes; false when the read stopped.
+    using Work = std::function<bool(Job& job, ChunkMTrk& track, Song& local, TrackRoom& room)>;
+
+    // threads workers, each with a song that has song's header, time base, settings and map,
+    // and room of its own with pieces from pieces.
+    TrackWorkers(const Song& song, int threads, PiecePool& pieces, Work work);
+    ~TrackWorkers();
+    TrackWorkers(const TrackWorkers&) = delete;
+    TrackWorkers& operator=(const TrackWorkers&) = delete;
+
+    size_t InFlight() const { return jobs_.size(); }
+    // Where the oldest job away starts reading.
+    size_t OldestStart() const { return jobs_.empty() ? SIZE_MAX : jobs_.front()->start; }
+    void Submit(std::unique_ptr<Job> job);
+    // The oldest job, once done.
+    std::unique_ptr<Job> TakeOldest();
+    // Drops every job, waiting for those under way.
+    void AbandonAll();
+
+private:
+    struct Template;
+    void Run();
+
+    std::unique_ptr<Template> template_;
+    PiecePool& pieces_;
+    Work work_;
+    const std::atomic<bool>& canceled_;
+    std::deque<std::unique_ptr<Job>> jobs_;  // in track order; only the reading thread's
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a job to do, or the end
+    std::condition_variable done_;   // a job done
+    std::deque<Job*> queue_;         // jobs not yet started
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
