@@ -170,6 +170,13 @@ if(KADENZO_LIBRARY)
   if(KADENZO_CLI)
     add_dependencies(kadenzo_lib_tests kadenzo-cli)
   endif()
+  # The English catalogue, which a program's locale could find, for the test that the library's
+  # texts stay Japanese all the same.
+  if(KADENZO_CATALOGUES)
+    add_dependencies(kadenzo_lib_tests kadenzo_catalogues)
+    target_compile_definitions(kadenzo_lib_tests PRIVATE
+      KADENZO_BUILD_LOCALE="${CMAKE_CURRENT_BINARY_DIR}/locale")
+  endif()
   gtest_discover_tests(kadenzo_lib_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
   # The library as a user gets it: installed into a temporary prefix, the example program

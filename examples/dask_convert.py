@@ -10,7 +10,7 @@ outputs (song.mid gives song.SLG, song.slg gives song.MID); each output is the o
 writes for it with the same options. The files go to the workers as a Dask bag, in partitions
 of a few files each, with Dask's progress bar. A summary, one row per file (converted or
 stopped, its stop, caution and note counts, and its first stop or caution), is written to the
-CSV file (DEST/summary.csv by default), and a line like kadenzo-cli's follows:
+CSV file (DEST/summary.csv by default), and a line like kadenzo-cli's in English follows:
 "300 converted, 2 stopped, 5 with cautions". The exit status is 0 when every file was
 converted, 1 otherwise.
 

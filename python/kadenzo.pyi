@@ -3,7 +3,8 @@
 Outputs are byte for byte those of kadenzo-cli with the same options. Reading, writing and
 converting release the GIL, so threads convert in parallel; one song is used by one thread at a
 time. Texts are str decoded from UTF-8 with "surrogateescape": bytes of other encodings (Shift_JIS
-lyrics) come back unchanged with text.encode("utf-8", "surrogateescape").
+lyrics) come back unchanged with text.encode("utf-8", "surrogateescape"). Message texts are
+Japanese whatever the locale, as kadenzo-cli prints them with --lang ja.
 """
 
 import os

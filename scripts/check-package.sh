@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a Debian package of Kadenzo as a user would, converts the bundled example with the
-# installed kadenzo-cli, reads both manual pages and the copyright file, checks the desktop entry
-# and that the desktop application speaks both languages, and removes the package again. Needs
+# installed kadenzo-cli, checks that it speaks both languages (its English catalogue in the
+# package), reads both manual pages and the copyright file, checks the desktop entry and that the
+# desktop application speaks both languages, and removes the package again. Needs
 # root (or sudo) and changes the system: CI runs it on a throwaway machine.
 #   scripts/check-package.sh PACKAGE.deb
 set -euo pipefail
@@ -19,11 +20,12 @@ fi
 dev="$(dirname "$deb")/$(basename "$deb" | sed 's/^kadenzo_/kadenzo-dev_/')"
 debs=("$deb")
 if [ -f "$dev" ]; then debs+=("$dev"); fi
-# Slim images tell dpkg to leave out manual pages and documentation; these are part of what is
-# checked.
+# Slim images tell dpkg to leave out manual pages, documentation and translations; these are part
+# of what is checked.
 $SUDO apt-get install -y -qq --no-install-recommends \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo-cli.1.gz \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo.1.gz \
+  -o DPkg::Options::=--path-include=/usr/share/locale/en/LC_MESSAGES/kadenzo.mo \
   -o DPkg::Options::=--path-include='/usr/share/doc/kadenzo/*' "${debs[@]}" >/dev/null
 work="$(mktemp -d)"
 trap '$SUDO apt-get remove -y -qq kadenzo >/dev/null; rm -rf "$work"' EXIT
@@ -36,6 +38,22 @@ head -n 1 "$work/song.slg" | grep -qx '%MIDIFILE'
 # Back to SMF and to SLG again: the same text.
 kadenzo-cli "$work/song.slg" -o "$work/song.mid"
 kadenzo-cli -t slg "$work/song.mid" -o - | cmp - "$work/song.slg"
+# The converter in both languages, with no locale but C installed: its English messages come
+# from the package's catalogue, its Japanese ones are the texts as written.
+catalogue=/usr/share/locale/en/LC_MESSAGES/kadenzo.mo
+dpkg -L kadenzo | grep -qx "$catalogue"
+[ -s "$catalogue" ]
+cli=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u KADENZO_USER_LANGUAGE)
+said() { "${cli[@]}" "$@" 2>&1 || true; }
+grep -qx "Stop: $work/none.mid: Cannot open the file. The file does not exist." \
+  <<<"$(said LANG=en_US.UTF-8 kadenzo-cli "$work/none.mid" -o "$work/x.slg")"
+grep -qx "中止: $work/none.mid: ファイルを開くことができません。 ファイルが見つかりません。" \
+  <<<"$(said LANG=ja_JP.UTF-8 kadenzo-cli "$work/none.mid" -o "$work/x.slg")"
+grep -qx "Stop: $work/none.mid: Cannot open the file. The file does not exist." \
+  <<<"$(said LANG=C.UTF-8 kadenzo-cli --lang en "$work/none.mid" -o "$work/x.slg")"
+grep -q '^Usage: kadenzo-cli' <<<"$(said LANG=en_US.UTF-8 kadenzo-cli --help)"
+grep -q '^使い方: kadenzo-cli' <<<"$(said LANG=ja_JP.UTF-8 kadenzo-cli --help)"
+grep -qx 'Song: standard input' <<<"$(said LANG=en_US.UTF-8 kadenzo-cli --info - <"$example")"
 # The manual pages, each with its NAME line (read whole, then searched).
 manual() { MANPAGER=cat MANWIDTH=80 man "$1"; }
 grep -Eq '^ +kadenzo-cli +- +convert +MIDI' <<<"$(manual kadenzo-cli)"
@@ -45,7 +63,7 @@ copyright=/usr/share/doc/kadenzo/copyright
   'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]
 grep -qx 'License: Expat' "$copyright"
 grep -q '^ Permission is hereby granted' "$copyright"
-checked="converts the example, has its manual page and its copyright file"
+checked="converts the example in English and Japanese, has its manual page and its copyright file"
 if [ -x /usr/bin/kadenzo ]; then
   grep -Eq '^ +kadenzo +- +desktop +application' <<<"$(manual kadenzo)"
   # The desktop entry is valid and named in both languages.

@@ -7,7 +7,9 @@
 #                     (scripts/build.sh fuzz runs it)
 set -euo pipefail
 
-cli=(cmake g++ ninja-build libcli11-dev)
+# The converter: its English messages are compiled by msgfmt, and xgettext, msgmerge and msgcmp
+# keep the catalogue up to date and check it (GNU gettext).
+cli=(cmake g++ ninja-build libcli11-dev gettext)
 packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # The desktop application: Qt 6 Widgets (with Test and the offscreen platform), Qt's own
   # Japanese texts for its dialogs, lrelease and lupdate for its English texts, a font with

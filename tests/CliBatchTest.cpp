@@ -56,7 +56,7 @@ TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
         " を書き出しました。 同じ名前の出力は上書きしません。別のフォルダに書き出してください。\n" +
         "中止: " + Temp("missing.mid") +
         ": ファイルを開くことができません。 ファイルが見つかりません。\n" +
-        "3 converted, 3 stopped, 0 with cautions\n";
+        "変換 3、中止 3、警告あり 0\n";
     const std::string songText = Slurp(fixtures_ / "golden" / "song.slg");
     for (const char* jobs : {"-j 1", "-j 2", "-j 4"}) {
         SCOPED_TRACE(jobs);
@@ -78,13 +78,13 @@ TEST_F(CliTest, FilesThatWereThereBeforeTheRunNeedForce) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "中止: " + Example("song.mid") + ": 書き出し先 " + Temp("out/song.SLG") +
                            " は既にあります。 上書きするには --force を指定してください。\n"
-                           "1 converted, 1 stopped, 0 with cautions\n");
+                           "変換 1、中止 1、警告あり 0\n");
     EXPECT_EQ(Slurp(dir_ / "out/song.SLG"), "mine");
     EXPECT_TRUE(fs::exists(dir_ / "out/xf-song.SLG"));
 
     run = Cli("--force -t slg " + inputs + " -d " + Temp("out"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "2 converted, 0 stopped, 0 with cautions\n");
+    EXPECT_EQ(run.err, "変換 2、中止 0、警告あり 0\n");
     EXPECT_EQ(Slurp(dir_ / "out/song.SLG"), Slurp(fixtures_ / "golden" / "song.slg"));
 
     // Even with --force a run never writes over its own output.
@@ -181,7 +181,7 @@ TEST_F(CliTest, QuietPrintsOnlyStops) {
     run = Cli(Temp("chunk.mid") + " " + Example("song.mid") + " -d " + Temp("out2"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
-              "2 converted, 0 stopped, 1 with cautions\n");
+              "変換 2、中止 0、警告あり 1\n");
 }
 
 TEST_F(CliTest, ListSaysWhichTracksExist) {
@@ -217,7 +217,7 @@ TEST_F(CliTest, SmfIsNotWrittenToATerminal) {
         SCOPED_TRACE(output);
         CliRun smf = CliOnTerminal({Example("song.mid"), "-o", output});
         EXPECT_EQ(smf.status, 2);
-        EXPECT_NE(smf.out.find("use -t slg for text"), std::string::npos) << smf.out;
+        EXPECT_NE(smf.out.find("テキストには -t slg を指定する"), std::string::npos) << smf.out;
         EXPECT_EQ(smf.out.find("MThd"), std::string::npos);
     }
     CliRun slg = CliOnTerminal({"-t", "slg", Example("song.mid"), "-o", "-"});
@@ -442,7 +442,7 @@ TEST_F(CliTest, EveryMessageIsOneLine) {
 TEST_F(CliTest, JobsAndTimeBaseOutOfTheirRange) {
     CliRun run = Cli("-j 0 " + Example("song.mid") + " -o " + Temp("x.mid"));
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("1 to 64"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1～64 の整数"), std::string::npos) << run.err;
     Spit(dir_ / "nan.slg", "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\tnan\n@END\n@MTrk\n@END\n");
     run = Cli(Temp("nan.slg") + " -o " + Temp("x.mid"));
     EXPECT_EQ(run.status, 1);

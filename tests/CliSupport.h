@@ -66,9 +66,19 @@ protected:
 
     // Runs the converter through the shell, so args may hold redirections.
     CliRun Cli(const std::string& args, const std::string& input = "/dev/null") {
+        return Run(KADENZO_CLI_PATH, args, input);
+    }
+    // The same with exactly these environment variables ("LANG=en_US.UTF-8 LANGUAGE=en"), none
+    // of the test's own.
+    CliRun CliIn(const std::string& environment, const std::string& args,
+                 const std::string& input = "/dev/null") {
+        return Run("env -i " + environment + " " + KADENZO_CLI_PATH, args, input);
+    }
+    // Runs program (a command of the shell) with args.
+    CliRun Run(const std::string& program, const std::string& args, const std::string& input) {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string command = std::string(KADENZO_CLI_PATH) + " " + args + " >" + out.string() +
-                              " 2>" + err.string() + " <" + input;
+        std::string command =
+            program + " " + args + " >" + out.string() + " 2>" + err.string() + " <" + input;
         const int raw = std::system(command.c_str());
         CliRun run{ExitStatus(raw), Slurp(out), Slurp(err)};
         fs::remove(out);

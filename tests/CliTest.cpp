@@ -252,7 +252,8 @@ TEST_F(CliTest, Format2Choices) {
         EXPECT_EQ(run.status, c.status) << run.err;
         if (!c.format) {
             EXPECT_FALSE(fs::exists(dir_ / "out.mid"));
-            EXPECT_EQ(run.err.rfind("kadenzo-cli: " + Temp("f2.mid") + ": a format 2 song ", 0), 0u)
+            EXPECT_EQ(run.err.rfind("kadenzo-cli: " + Temp("f2.mid") + ": フォーマット2の曲は", 0),
+                      0u)
                 << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
             continue;
@@ -362,7 +363,7 @@ TEST_F(CliTest, BatchGoesOnPastAFailingFile) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "junk.SLG"));
     EXPECT_NE(run.err.find("中止: " + Temp("junk.mid") + ":"), std::string::npos);
     EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
-              "2 converted, 1 stopped, 0 with cautions\n");
+              "変換 2、中止 1、警告あり 0\n");
 }
 
 TEST_F(CliTest, NeverOverwritesTheInput) {

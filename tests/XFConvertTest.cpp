@@ -809,7 +809,7 @@ TEST_F(XFConvert, ResolveOutputDecidesForTheSong) {
     WriteOptions options;
     std::string why;
     EXPECT_FALSE(ResolveOutput(song_, OutputRequest{}, options, why));
-    EXPECT_EQ(why, "no song is loaded");
+    EXPECT_EQ(why, "曲が読み込まれていません。");
 }
 
 }  // namespace

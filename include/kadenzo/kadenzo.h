@@ -27,7 +27,8 @@
 //
 // Texts. Event texts, lyrics and SysEx data are bytes, kept whatever their encoding (Shift_JIS
 // in Japanese songs included); SLG lines hold them as they are. The library's message texts are
-// UTF-8.
+// UTF-8 and Japanese, whatever the locale of the program: the texts kadenzo-cli prints in the C
+// locale or with --lang ja, so that a program may compare them with its lines.
 #pragma once
 
 #include <cstddef>
@@ -88,8 +89,7 @@ struct KADENZO_API Result {
     bool ok = false;
     Step failed = Step::None;  // the step that stopped, when not ok
     // The options do not fit the song (for example format 1 for a format 2 song without
-    // byChannel), or no song is loaded; the last message says why, in English. Nothing was
-    // written.
+    // byChannel), or no song is loaded; the last message says why. Nothing was written.
     bool refused = false;
     std::vector<Message> messages;
 

@@ -37,8 +37,9 @@ def compare(source, dest, rows, to):
     checked = 0
     for relative, row in rows.items():
         expected = os.path.join(expected_dir, "out")
-        cli = subprocess.run([CLI, "-t", to, os.path.join(source, relative), "-o", expected],
-                             capture_output=True)
+        # Its messages in Japanese, as the module's are.
+        cli = subprocess.run([CLI, "--lang", "ja", "-t", to, os.path.join(source, relative), "-o",
+                              expected], capture_output=True)
         stderr = cli.stderr.decode("utf-8", "surrogateescape")
         if row["result"] == "stopped":
             assert cli.returncode != 0, f"{relative}: kadenzo-cli converted what Dask stopped"

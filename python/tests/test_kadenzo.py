@@ -22,9 +22,10 @@ XF_KARAOKE = EXAMPLES / "xf-karaoke.mid"
 
 
 def cli(args, tmp_path, name="out"):
-    """kadenzo-cli's output for args, and its message lines."""
+    """kadenzo-cli's output for args, and its message lines (in Japanese, as the module's)."""
     out = tmp_path / name
-    done = subprocess.run([CLI, *map(str, args), "-o", str(out)], capture_output=True)
+    done = subprocess.run([CLI, "--lang", "ja", *map(str, args), "-o", str(out)],
+                          capture_output=True)
     assert done.returncode == 0, done.stderr.decode()
     return out.read_bytes(), done.stderr.decode("utf-8", "surrogateescape")
 
@@ -171,7 +172,7 @@ def test_write_errors_carry_the_messages(tmp_path):
     assert raised.value.messages[-1].kind == "stop"
     # A format 2 song in format 1 without by_channel: refused, with the reason.
     format2 = (songs.chunk(b"MThd", struct.pack(">HHH", 2, 1, 480)) + songs.track([], False))
-    with pytest.raises(kadenzo.WriteError, match="format"):
+    with pytest.raises(kadenzo.WriteError, match="フォーマット2の曲は"):
         kadenzo.read(format2).to_smf(format=1)
     # An output that is its input.
     copy = tmp_path / "song.mid"

@@ -16,6 +16,7 @@
 #include "app/MessageBoxes.h"
 #include "model/Song.h"
 #include "platform/FileIO.h"
+#include "platform/Tr.h"
 #include "vocabulary/MusicNote.h"
 #include "xf/MakerYamaha.h"
 
@@ -61,14 +62,17 @@ public:
         for (const Held& held : more) {
             total += held.count;
             if (!list.isEmpty()) list += QStringLiteral("\n");
-            list += QStringLiteral("「%1」%2件: ").arg(held.message).arg(held.count);
+            list +=
+                QString::fromStdString(Tr("「%1」%2件: ", held.message.toStdString(), held.count));
             constexpr size_t kListed = 20;
             for (size_t i = 0; i < held.places.size() && i < kListed; ++i)
                 list += (i ? QStringLiteral("; ") : QString()) + held.places[i];
             if (held.places.size() > kListed)
-                list += QStringLiteral(" ほか%1件").arg(held.places.size() - kListed);
+                list += QString::fromStdString(Tr(" ほか%1件", held.places.size() - kListed));
         }
-        Present(Message::Kind::Caution, QStringLiteral("同じ警告が他に%1件ありました。").arg(total),
+        Present(Message::Kind::Caution,
+                QString::fromStdString(TrN("同じ警告が他に%1件ありました。",
+                                           "同じ警告が他に%1件ありました。", total, total)),
                 list, QDir::toNativeSeparators(file));
     }
 
@@ -336,7 +340,7 @@ void SongThread::Write(const OutputRequest& request, const SlgSettings& settings
         if (ResolveOutput(song_, asked, options, why))
             ok = converter_.Write(options, settings.Core(), file);
         else
-            song_.Stop("書き出せません。", why);
+            song_.Stop(Tr("書き出せません。"), why);
         WriteSummary summary;
         if (ok) summary = Summary(options, path);
         Deliver([this, ok, summary] {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Kept.h"
+#include "platform/Tr.h"
 
 namespace Gui::Translation {
 
@@ -63,6 +64,9 @@ void Install(Language::Code language) {
     }
     for (QTranslator* translator : {state.own.get(), state.qt.get()})
         if (translator) QCoreApplication::installTranslator(translator);
+    // The messages of the core (the reader's, the writer's) in the same language: after the
+    // application object, which sets the process's locale.
+    Catalogue::Use(language);
 }
 
 Language::Code Installed() {

@@ -15,7 +15,9 @@ namespace Gui::Translation {
 Language::Code AtStart(std::optional<Language::Choice> asked = std::nullopt);
 
 // Puts the window's texts and Qt's own in language, in place of those put before, and makes the
-// default locale (numbers in texts) follow it. Windows made afterwards show it.
+// default locale (numbers in texts) follow it. Windows made afterwards show it. The core's
+// messages (GNU gettext's catalogue) follow too: called once at the start, before the song's
+// thread says anything.
 void Install(Language::Code language);
 Language::Code Installed();
 

@@ -167,12 +167,12 @@ Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBa
     if (job.targetIsInput >= 0)
         return Stopped(
             sink,
-            "書き出し先 " + job.target + " は、この実行の入力ファイル " +
-                o.inputs[static_cast<size_t>(job.targetIsInput)] + " です。",
-            "入力ファイルには書き出しません。別の名前か別のフォルダを指定してください。");
+            Tr("書き出し先 %1 は、この実行の入力ファイル %2 です。", job.target,
+               o.inputs[static_cast<size_t>(job.targetIsInput)]),
+            Tr("入力ファイルには書き出しません。別の名前か別のフォルダを指定してください。"));
     if (!o.dir.empty() && !o.force && Exists(job.target))
-        return Stopped(sink, "書き出し先 " + job.target + " は既にあります。",
-                       "上書きするには --force を指定してください。");
+        return Stopped(sink, Tr("書き出し先 %1 は既にあります。", job.target),
+                       Tr("上書きするには --force を指定してください。"));
     Song song(sink);
     Converter converter(song);
     converter.TrackThreads = run.trackThreads;
@@ -209,7 +209,7 @@ Outcome Convert(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* b
         return ConvertFile(job, run, sink, bar);
     } catch (const std::bad_alloc&) {
         if (bar) bar->Finish();
-        sink.Show(Message::Kind::Stop, "メモリが足りません。処理を中止します。", {}, {});
+        sink.Show(Message::Kind::Stop, Tr("メモリが足りません。処理を中止します。"), {}, {});
         return Stopped();
     }
 }
@@ -218,9 +218,8 @@ Outcome Convert(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* b
 Outcome RefuseRewrite(const Job& job, const Job& earlier, CliSink& sink) {
     sink.StartFile(InputName(job.input));
     return Stopped(
-        sink,
-        "書き出し先 " + job.target + " には、この実行で " + earlier.input + " を書き出しました。",
-        "同じ名前の出力は上書きしません。別のフォルダに書き出してください。");
+        sink, Tr("書き出し先 %1 には、この実行で %2 を書き出しました。", job.target, earlier.input),
+        Tr("同じ名前の出力は上書きしません。別のフォルダに書き出してください。"));
 }
 
 // ---------------------------------------------------------------- threads
@@ -320,7 +319,7 @@ bool MakeFolder(const std::string& dir, CliSink& sink) {
     std::filesystem::create_directories(dir, error);
     if (!error && std::filesystem::is_directory(dir, error)) return true;
     sink.About(dir);
-    sink.Show(Message::Kind::Stop, "書き出し先のフォルダを作ることができません。",
+    sink.Show(Message::Kind::Stop, Tr("書き出し先のフォルダを作ることができません。"),
               "(" + (error ? error.message() : std::strerror(ENOTDIR)) + ")", {});
     return false;
 }
@@ -363,7 +362,6 @@ int RunConversions(const CliRun& run, CliSink& sink) {
         }
     }
     if (jobs.size() > 1)
-        sink.Print(std::to_string(converted) + " converted, " + std::to_string(stopped) +
-                   " stopped, " + std::to_string(cautioned) + " with cautions");
+        sink.Print(Tr("変換 %1、中止 %2、警告あり %3", converted, stopped, cautioned));
     return refused ? 2 : stopped > 0 ? 1 : 0;
 }

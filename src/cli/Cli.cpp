@@ -8,11 +8,12 @@
 #include "cli/Commands.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
+#include "platform/Tr.h"
 
 namespace {
 
 int UsageError(const std::string& text) {
-    std::fprintf(stderr, "kadenzo-cli: %s\nRun with --help for more information.\n", text.c_str());
+    std::fputs(UsageText(text).c_str(), stderr);
     return 2;
 }
 
@@ -27,7 +28,15 @@ SlgSettings SettingsOf(const CliOptions& options) {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-    CLI::App app{kCliDescription, "kadenzo-cli"};
+    // The language of the run first, before any thread starts: the help, the usage errors and
+    // every message are said in it. A --lang that names none is said in the locale's language.
+    const LanguageAsked language = FindLanguage(argc, argv);
+    Catalogue::Use(Language::Choose(language.choice.value_or(Language::Choice::Automatic)));
+    if (language.given && !language.choice) return UsageError(LanguageError());
+
+    CLI::App app{Tr(kCliDescription), "kadenzo-cli"};
+    app.failure_message(
+        [](const CLI::App*, const CLI::Error& e) { return UsageText(ParseErrorText(e)); });
     CliOptions options;
     DeclareOptions(app, options);
     try {
@@ -51,7 +60,7 @@ int RunCli(int argc, char** argv) {
         return RunConversions(run, sink);
     } catch (const std::bad_alloc&) {
         bar.Finish();
-        sink.Show(Message::Kind::Stop, "メモリが足りません。処理を中止します。", {}, {});
+        sink.Show(Message::Kind::Stop, Tr("メモリが足りません。処理を中止します。"), {}, {});
         return 1;
     }
 }

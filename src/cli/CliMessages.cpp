@@ -11,11 +11,11 @@
 #include "model/Song.h"
 
 std::string InputName(const std::string& path) {
-    return path == "-" ? "標準入力" : path;
+    return path == "-" ? Tr("標準入力") : path;
 }
 
 std::string OutputName(const std::string& path) {
-    return path == "-" ? "標準出力" : path;
+    return path == "-" ? Tr("標準出力") : path;
 }
 
 std::string OneLine(std::string_view text) {
@@ -64,8 +64,7 @@ void CliSink::Print(const std::string& line) {
 }
 
 void CliSink::Usage(const std::string& why) {
-    Emit("kadenzo-cli: " + OneLine(file_ + ": " + why) +
-         "\nRun with --help for more information.\n");
+    Emit("kadenzo-cli: " + OneLine(file_ + ": " + why) + "\n" + Tr(kMoreHelp) + "\n");
 }
 
 void CliSink::Show(Message::Kind kind, const std::string& message, const std::string& explanation,
@@ -78,7 +77,7 @@ void CliSink::Show(Message::Kind kind, const std::string& message, const std::st
     // A plain box with nothing in it has nothing to say on a line.
     if (text.empty()) return;
     if (!where.empty()) text += " (" + where + ")";
-    const char* kindText = kind == Message::Kind::Plain ? "注意" : Message::KindText(kind);
+    const char* kindText = kind == Message::Kind::Plain ? Tr("注意") : Message::KindText(kind);
     // One message, one line, whatever bytes a chunk ID or a file name holds.
     Emit(OneLine(std::string(kindText) + ": " + file_ + ": " + text) + "\n");
 }
@@ -134,7 +133,7 @@ void ProgressBar::StartRead(Song& song, const std::string& label, int64_t size) 
 }
 
 void ProgressBar::StartWrite(Song& song, size_t events, int64_t inputSize) {
-    Start(song, "書出中", static_cast<int64_t>(events), false, inputSize >= kMinimumBytes);
+    Start(song, Tr("書出中"), static_cast<int64_t>(events), false, inputSize >= kMinimumBytes);
 }
 
 void ProgressBar::Clear() {

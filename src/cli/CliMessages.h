@@ -9,8 +9,12 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/Tr.h"
 
 class Song;
+
+// The line after every usage error.
+inline constexpr char kMoreHelp[] = TrNoop("詳しくは --help を付けて実行してください。");
 
 // A message as one line of text, whatever bytes it holds.
 std::string OneLine(std::string_view text);

@@ -3,12 +3,16 @@
 // page).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Language.h"
+
 namespace CLI {
 class App;
-}
+class Error;
+}  // namespace CLI
 
 enum class OutputType { Unset, SMF, SLG };
 
@@ -29,7 +33,8 @@ struct CliOptions {
     std::string listSelector;  // N, all, xfih or xfkm
     bool force = false;
     bool quiet = false;
-    int jobs = 0;  // -j; 0: one thread per processor
+    int jobs = 0;      // -j; 0: one thread per processor
+    std::string lang;  // --lang: ja, en or auto (any case); read before the others (FindLanguage)
 
     bool Converting() const { return !info && !list; }
     // The type to write for an output path, from -t or else from the path's extension (SMF
@@ -37,8 +42,26 @@ struct CliOptions {
     OutputType TypeFor(const std::string& outputPath) const;
 };
 
-// The description at the top of --help.
+// The description at the top of --help (a text of the catalogue: said through Tr).
 extern const char kCliDescription[];
+
+// The language asked for with --lang ("--lang X" or "--lang=X"; the last one counts), found
+// before the options are declared, so that the help, the usage errors and the messages are all
+// said in the language of the run.
+struct LanguageAsked {
+    bool given = false;
+    std::optional<Language::Choice> choice;  // none: not given, or a text that names no language
+};
+LanguageAsked FindLanguage(int argc, char** argv);
+// The usage error of a --lang that names no language.
+std::string LanguageError();
+
+// A usage error as the command line prints it: the program's name, why, and where to read more.
+std::string UsageText(const std::string& why);
+
+// The text of an error of the option parser in the language of the run (its own words where
+// they are not known).
+std::string ParseErrorText(const CLI::Error& error);
 
 // Declares every option on app, bound to the fields of options.
 void DeclareOptions(CLI::App& app, CliOptions& options);

@@ -33,7 +33,7 @@ public:
         if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
         if (error_ == 0) return 0;
         sink.About(OutputName("-"));
-        sink.Show(Message::Kind::Stop, "書き出すことができません。",
+        sink.Show(Message::Kind::Stop, Tr("書き出すことができません。"),
                   std::string("(") + std::strerror(error_) + ")", {});
         return 1;
     }
@@ -56,17 +56,19 @@ std::string InfoText(const Song& song) {
     auto line = [&text](const std::string& label, const std::string& value) {
         text += label + ": " + value + "\n";
     };
-    line("曲名", facts.name == "-" ? InputName(facts.name) : facts.name);
-    line("ファイルフォーマット", facts.isSMF ? "SMF" : "SLG");
-    line("SMFフォーマット", Utility::IntText(facts.format));
-    line("トラック数", Utility::IntText(int64_t(facts.trackNames.size())));
-    line("タイムベース", Utility::IntText(facts.timeBase));
-    line("イベント数", Utility::IntText(int64_t(facts.events)));
-    line("XFIHチャンク", facts.hasXFIH ? "あり" : "なし");
-    line("XFKMチャンク", facts.hasXFKM ? "あり" : "なし");
+    const char* yes = Tr("あり");
+    const char* no = Tr("なし");
+    line(Tr("曲名"), facts.name == "-" ? InputName(facts.name) : facts.name);
+    line(Tr("ファイルフォーマット"), facts.isSMF ? "SMF" : "SLG");
+    line(Tr("SMFフォーマット"), Utility::IntText(facts.format));
+    line(Tr("トラック数"), Utility::IntText(int64_t(facts.trackNames.size())));
+    line(Tr("タイムベース"), Utility::IntText(facts.timeBase));
+    line(Tr("イベント数"), Utility::IntText(int64_t(facts.events)));
+    line(Tr("XFIHチャンク"), facts.hasXFIH ? yes : no);
+    line(Tr("XFKMチャンク"), facts.hasXFKM ? yes : no);
     std::string version = facts.isXFIH ? "XFIH" : "";
     if (facts.isXFKM) version += version.empty() ? "XFKM" : " XFKM";
-    line("XFバージョンID", version.empty() ? "なし" : version);
+    line(Tr("XFバージョンID"), version.empty() ? no : version);
     for (size_t i = 0; i < facts.trackNames.size(); ++i)
         text += "Track: " + Utility::IntText(int64_t(i) + 1) + ":" +
                 SlgText::CommentText(facts.trackNames[i]) + "\n";
@@ -106,11 +108,13 @@ ListChoice ListChoice::Parse(const std::string& text) {
 std::string ListChoice::Offered(const Song& song) {
     std::string text;
     const size_t tracks = song.gMTrk.size();
-    if (tracks == 1) text = "1、";
-    if (tracks > 1) text = "1～" + Utility::IntText(int64_t(tracks)) + "、";
+    // The choices are keywords; what joins them is of the language.
+    const std::string comma = Tr("、");
+    if (tracks == 1) text = "1" + comma;
+    if (tracks > 1) text = Tr("1～%1", tracks) + comma;
     text += "all";
-    if (song.gXFIH) text += "、xfih";
-    if (song.gXFKM) text += "、xfkm";
+    if (song.gXFIH) text += comma + "xfih";
+    if (song.gXFKM) text += comma + "xfkm";
     return text;
 }
 
@@ -128,9 +132,9 @@ int RunList(const CliRun& run, CliSink& sink) {
          (choice.choice == Browser::Choice::XFKM && song.gXFKM));
     if (!lists) {
         // A usage error, told with what the song has to list.
-        song.Stop(choice.valid ? "指定されたトラックはありません。"
-                               : "「" + options.listSelector + "」はトラックの指定ではありません。",
-                  "指定できるのは " + ListChoice::Offered(song) + " です。");
+        song.Stop(choice.valid ? std::string(Tr("指定されたトラックはありません。"))
+                               : Tr("「%1」はトラックの指定ではありません。", options.listSelector),
+                  Tr("指定できるのは %1 です。", ListChoice::Offered(song)));
         return 2;
     }
     // Row by row as they are made, so that the listing of a long song is never held whole.

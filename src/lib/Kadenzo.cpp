@@ -205,7 +205,7 @@ struct detail::SongState {
             result.failed = Step::Write;
             Message refusal;
             refusal.kind = MessageKind::Stop;
-            refusal.text = loaded ? why : "no song is loaded";
+            refusal.text = loaded ? why : std::string(Tr("曲が読み込まれていません。"));
             result.messages.push_back(std::move(refusal));
             return result;
         }

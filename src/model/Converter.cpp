@@ -242,7 +242,7 @@ SongFacts Facts(const Song& song) {
 
 namespace {
 
-const char kNotMidi[] = "このファイルはSMF或いはSLGではありません。";
+const char kNotMidi[] = TrNoop("このファイルはSMF或いはSLGではありません。");
 
 bool IsSMF(std::string_view bytes) {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "MThd";
@@ -277,15 +277,14 @@ bool Converter::Read(const std::string& path, const SlgSettings& settings) {
         case FileIO::ReadError::None:
             return ReadBytes(std::move(bytes), settings);
         case FileIO::ReadError::Refused:
-            song.Stop(kNotMidi);
+            song.Stop(Tr(kNotMidi));
             return false;
         case FileIO::ReadError::TooLarge:
-            song.Stop("ファイルが大きすぎます。処理を中止します。",
-                      "読み込めるファイルは" + Utility::IntText(FileIO::kInputLimit >> 20) +
-                          "MBまでです。");
+            song.Stop(Tr("ファイルが大きすぎます。処理を中止します。"),
+                      Tr("読み込めるファイルは%1MBまでです。", FileIO::kInputLimit >> 20));
             return false;
         default:
-            song.Stop("ファイルを開くことができません。", FileIO::ReadErrorText(error, detail));
+            song.Stop(Tr("ファイルを開くことができません。"), FileIO::ReadErrorText(error, detail));
             return false;
     }
 }
@@ -293,7 +292,7 @@ bool Converter::Read(const std::string& path, const SlgSettings& settings) {
 bool Converter::ReadBytes(std::string bytes, const SlgSettings& settings) {
     if (!IsSMF(bytes) && !IsSLG(bytes)) {
         Clear();
-        song.Stop(kNotMidi);
+        song.Stop(Tr(kNotMidi));
         return false;
     }
     return ReadFrom(std::make_shared<ByteReader>(std::move(bytes)), settings);
@@ -307,7 +306,7 @@ bool Converter::ReadFrom(std::shared_ptr<ByteReader> input, const SlgSettings& s
     streamed_ = false;
     song.gProgress = 0;
     song.gProgressCanceled = false;
-    song.Sink().ProgressShow("Kadenzo:読込中", 0, 0, "");
+    song.Sink().ProgressShow(Tr("Kadenzo:読込中"), 0, 0, "");
     try {
         return ReadThread();
     } catch (const std::bad_alloc&) {
@@ -325,7 +324,7 @@ namespace {
 // A file cut short by someone else while it was read: what was read of it is not the file.
 bool InputLost(const ByteReader& stream, const Song& song) {
     if (!stream.Lost()) return false;
-    song.Stop("ファイルを開くことができません。", "読み込み中にファイルが短くなりました。");
+    song.Stop(Tr("ファイルを開くことができません。"), Tr("読み込み中にファイルが短くなりました。"));
     return true;
 }
 
@@ -348,14 +347,14 @@ bool Converter::ReadThread() {
         song.gB.reset();
         song.gT->SetPosition(0);
         song.Sink().ProgressSetParameter(0, static_cast<int64_t>(song.gT->Length()),
-                                         "SLGファイルを読込中");
+                                         Tr("SLGファイルを読込中"));
         ok = ReadSLG(*song.gT);
         ok = ok && !InputLost(*song.gT, song);
         // Every text was copied into the song: the document is not needed any more.
         song.gT.reset();
     } else {
         song.Sink().ProgressSetParameter(0, static_cast<int64_t>(stream.Length()),
-                                         "SMFファイルを読込中");
+                                         Tr("SMFファイルを読込中"));
         ok = ReadSMF(stream);
         ok = ok && !InputLost(stream, song);
         // Every byte was copied into the song: the file's bytes are not needed any more.
@@ -459,15 +458,15 @@ bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions&
                    std::string& why) {
     why.clear();
     if (!song.gMThd) {
-        why = "no song is loaded";
+        why = Tr("曲が読み込まれていません。");
         return false;
     }
     if (request.format < -1 || request.format > 1) {
-        why = "the SMF format to write must be 0 or 1";
+        why = Tr("書き出すSMFのフォーマットは0か1です。");
         return false;
     }
     if (request.format == 0 && request.byChannel) {
-        why = "rebuilding the tracks by channel needs format 1 output";
+        why = Tr("チャンネルごとのトラックの再構成は、フォーマット1で書き出すときに行います。");
         return false;
     }
     const int32_t format = song.gMThd->Format;
@@ -483,15 +482,17 @@ bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions&
     // Splitting a one-track song into tracks always rebuilds them by channel.
     resolved.reConstruct = request.byChannel || (resolved.format == 1 && format == 0);
     if (ownTracks && resolved.format == 1 && !resolved.reConstruct) {
-        why = "a format " + std::to_string(format) +
-              " song written as format 1 would keep its tracks and stay format " +
-              std::to_string(format) + "; rebuild it by channel to write format 1";
+        why =
+            Tr("フォーマット%1の曲はフォーマット1で書き出してもトラックがそのままで、フォーマット%1"
+               "のままです。フォーマット1にするにはチャンネルごとに再構成してください。",
+               format);
         return false;
     }
     if (ownTracks && resolved.format == -1 && (request.xfText || request.lyrics)) {
-        why = "a format " + std::to_string(format) +
-              " song keeps its own tracks, where the XF conversions do not apply; write it as "
-              "format 0 or rebuild it by channel";
+        why =
+            Tr("フォーマット%1の曲はトラックをそのまま書き出すので、XFの変換は行えません。"
+               "フォーマット0で書き出すか、チャンネルごとに再構成してください。",
+               format);
         return false;
     }
     resolved.xfsm = request.xfText;
@@ -516,7 +517,7 @@ std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options)
         // The song keeps its tracks: the XF steps run for format 0 and format 1 only.
         if (options.xfsm || options.lyric)
             notes.push_back(
-                {"XFの変換は行いません。", "フォーマット0か1で書き出すときに行います。"});
+                {Tr("XFの変換は行いません。"), Tr("フォーマット0か1で書き出すときに行います。")});
         return notes;
     }
     if (options.xfsm && StyleMessagesConverted == 0) {
@@ -526,18 +527,20 @@ std::vector<OutputNote> Converter::NothingConverted(const WriteOptions& options)
             std::any_of(song.gEvents.begin(), song.gEvents.end(),
                         [&](const EventPtr e) { return e->XFExportSM(kind, text, 0); });
         if (!inSong || options.format == 1)
-            notes.push_back(
-                {"XFのスタイルメッセージがありません。", "スタイルメッセージの変換は行いません。"});
+            notes.push_back({Tr("XFのスタイルメッセージがありません。"),
+                             Tr("スタイルメッセージの変換は行いません。")});
         else
-            notes.push_back({"書き出すトラックにXFのスタイルメッセージがありません。",
-                             "フォーマット0では、書き出すトラックの中のスタイルメッセージだけを"
-                             "変換します。"});
+            notes.push_back({Tr("書き出すトラックにXFのスタイルメッセージがありません。"),
+                             Tr("フォーマット0では、書き出すトラックの中のスタイルメッセージだけを"
+                                "変換します。")});
     }
     if (options.lyric) {
         if (!song.gXFKM)
-            notes.push_back({"XFカラオケチャンクがありません。", "歌詞の抽出は行いません。"});
+            notes.push_back(
+                {Tr("XFカラオケチャンクがありません。"), Tr("歌詞の抽出は行いません。")});
         else if (options.format == 0 && LyricsExtracted == 0)
-            notes.push_back({"XFカラオケチャンクに歌詞がありません。", "歌詞の抽出は行いません。"});
+            notes.push_back(
+                {Tr("XFカラオケチャンクに歌詞がありません。"), Tr("歌詞の抽出は行いません。")});
     }
     return notes;
 }

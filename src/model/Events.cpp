@@ -121,9 +121,9 @@ static uint8_t ReadDataByte(ByteReader& stream, Song& song) {
     song.gReadPosition.offset = static_cast<int64_t>(at);
     std::string hex;
     Hex::AppendHexByte(hex, value);
-    song.Caution("チャンネルメッセージに128以上のデータバイト（" + hex + "）があります。",
-                 "127として読み込みます。他のプログラムでは、ここからトラックが"
-                 "正しく読めない場合があります。");
+    song.Caution(Tr("チャンネルメッセージに128以上のデータバイト（%1）があります。", hex),
+                 Tr("127として読み込みます。他のプログラムでは、ここからトラックが"
+                    "正しく読めない場合があります。"));
     song.gReadPosition.offset = eventStart;
     return 0x7F;
 }

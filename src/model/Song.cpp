@@ -1,6 +1,7 @@
 #include "model/Song.h"
 
 #include "model/MusicalTime.h"
+#include "platform/Tr.h"
 
 NoteOnList::Queue& NoteOnList::At(int32_t channel, uint8_t number) {
     // A channel's queues are made when it first sounds: most songs use few channels.
@@ -117,5 +118,5 @@ void Song::Plain(const std::string& text) const {
     Say(Message::Kind::Plain, text, {});
 }
 void Song::OutOfMemory() const {
-    Stop("メモリが足りません。処理を中止します。");
+    Stop(Tr("メモリが足りません。処理を中止します。"));
 }

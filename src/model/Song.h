@@ -16,6 +16,8 @@
 #include "model/SlgSettings.h"
 #include "platform/ByteStream.h"
 #include "platform/Platform.h"
+// The texts of messages go through Tr, in the language of the run.
+#include "platform/Tr.h"
 
 // Note-ons of the track being read (owned by the song's lists while the track is read) that still
 // wait for their note-off. A note-off ends the oldest open note of its pitch and channel, so one

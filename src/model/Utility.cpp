@@ -118,7 +118,7 @@ void SaveVariableLength(ByteWriter& stream, int32_t value, const Song& song) {
     }
     // Past four bytes the value is still written whole (readers take five), so nothing is
     // lost; the caution tells that players may not take it.
-    if (n > 4) song.Caution("時間が長すぎます。", "時間を短くします。");
+    if (n > 4) song.Caution(Tr("時間が長すぎます。"), Tr("時間を短くします。"));
     while (n > 0)
         stream.WriteUInt8(groups[--n]);
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/Tr.h"
+
 namespace FileIO {
 
 ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
@@ -89,11 +91,11 @@ std::string ReadErrorText(ReadError error, const std::string& detail) {
         case ReadError::None:
             return {};
         case ReadError::NotFound:
-            return "ファイルが見つかりません。";
+            return Tr("ファイルが見つかりません。");
         case ReadError::NoPermission:
-            return "ファイルを読む権限がありません。";
+            return Tr("ファイルを読む権限がありません。");
         case ReadError::IsDirectory:
-            return "フォルダはファイルとして読み込めません。";
+            return Tr("フォルダはファイルとして読み込めません。");
         case ReadError::Refused:
         case ReadError::TooLarge:
         case ReadError::Other:
@@ -236,7 +238,7 @@ std::string FileIO::WriteFailureHint(int error) {
 #if EWOULDBLOCK != EAGAIN
         case EWOULDBLOCK:
 #endif
-            return "他のプログラムで開いていることが考えられます。";
+            return Tr("他のプログラムで開いていることが考えられます。");
         default:
             return {};
     }
@@ -251,10 +253,9 @@ std::string FileIO::WriteFailureText(int error) {
 bool FileIO::RefuseOwnInput(const std::string& input, const std::string& output,
                             Message::Sink& sink) {
     if (input == "-" || output == "-" || !SameFile(input, output)) return false;
-    sink.Show(
-        Message::Kind::Stop, "入力ファイルと同じファイルには書き出せません。",
-        "入力: " + input + "、出力: " + output + "。別の名前か別のフォルダを指定してください。",
-        {});
+    sink.Show(Message::Kind::Stop, Tr("入力ファイルと同じファイルには書き出せません。"),
+              Tr("入力: %1、出力: %2。別の名前か別のフォルダを指定してください。", input, output),
+              {});
     return true;
 }
 

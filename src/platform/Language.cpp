@@ -38,7 +38,11 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 Locale FromEnvironment() {
-    return {Variable("LANGUAGE"), Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG")};
+    std::string_view language = Variable("LANGUAGE");
+    // While LANGUAGE is still the one the program put, the user's is the one kept.
+    const char* kept = std::getenv(kUserLanguageVariable);
+    if (kept && (language == "en" || language == "ja")) language = kept;
+    return {language, Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG")};
 }
 
 Code FromLocale(const Locale& locale) {

@@ -21,7 +21,10 @@ struct Locale {
 };
 
 // The variables of this process's environment (valid while the environment is not changed).
+// LANGUAGE is the user's: where the program has put its own ("en" or "ja") for the C library's
+// catalogues (Catalogue::Use), the user's is kept in KADENZO_USER_LANGUAGE and read from there.
 Locale FromEnvironment();
+inline constexpr char kUserLanguageVariable[] = "KADENZO_USER_LANGUAGE";
 
 // Japanese when the locale's language is Japanese, in the C and POSIX locales and when nothing
 // is set; English for every other language. The locale for messages is the first set of LC_ALL,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Tr.h"
+
 namespace Message {
 
 void StderrSink::Show(Kind kind, const std::string& message, const std::string& explanation,
@@ -17,11 +19,11 @@ void StderrSink::Show(Kind kind, const std::string& message, const std::string& 
 const char* KindText(Kind kind) {
     switch (kind) {
         case Kind::Stop:
-            return "中止";
+            return Tr("中止");
         case Kind::Caution:
-            return "警告";
+            return Tr("警告");
         case Kind::Note:
-            return "注意";
+            return Tr("注意");
         case Kind::Plain:
             break;
     }

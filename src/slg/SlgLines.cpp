@@ -197,8 +197,9 @@ int32_t NumberInRange(const Song& song, std::string_view field, std::string_view
 
 void OutOfRange(const Song& song, std::string_view field, std::string_view text,
                 std::string_view used) {
-    song.Caution(std::string(field) + "「" + std::string(text) + "」は範囲外です。",
-                 std::string(used) + "として変換します。");
+    // The field's name is a text of the catalogue (marked where it is given).
+    song.Caution(Tr("%1「%2」は範囲外です。", Tr(std::string(field).c_str()), text),
+                 Tr("%1として変換します。", used));
 }
 
 std::string CommentText(std::string_view text) {
@@ -247,7 +248,7 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (MusicNote::ParseNoteName(name, centerC, number)) {
         const int32_t used = std::clamp(number, 0, 127);
         if (used != number)
-            SlgText::OutOfRange(song, "音名", name,
+            SlgText::OutOfRange(song, TrNoop("音名"), name,
                                 MusicNote::NoteName(static_cast<uint8_t>(used), centerC));
         Note = static_cast<uint8_t>(used);
     } else {
@@ -257,10 +258,10 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields, Song& song) {
             static_cast<uint8_t>(std::min<uint32_t>(MusicNote::GetNoteNumber(name, centerC), 127));
     }
     if (fields.size() < 4) {
-        song.Caution("ベロシティー又はデュレーション値がありません。");
+        song.Caution(Tr("ベロシティー又はデュレーション値がありません。"));
         return;
     }
-    Velocity = static_cast<uint8_t>(DataField(song, fields, 2, "ベロシティー"));
+    Velocity = static_cast<uint8_t>(DataField(song, fields, 2, TrNoop("ベロシティー")));
     // A held note (and the empty length that earlier documents gave one) has no note-off.
     if (fields[3] == kHeld || fields[3].empty()) return;
     MakeNoteOff(fields[3], song);
@@ -271,7 +272,7 @@ void EventNoteOn::MakeNoteOff(std::string_view durationString, Song& song) {
     Duration = MusicalTime::DurationTicks(durationString, song.ReadFrame.BeatReso);
     if (Duration < 0) {
         // A note cannot end before it starts (nor before the song does).
-        SlgText::OutOfRange(song, "デュレーション", durationString, "0|000");
+        SlgText::OutOfRange(song, TrNoop("デュレーション"), durationString, "0|000");
         Duration = 0;
     }
     HasDuration = true;
@@ -291,11 +292,11 @@ void EventPoly::AppendSLG(std::string& out, const LineTimes& times,
 
 void EventPoly::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 4) {
-        song.Caution("ノートナンバーかプレッシャー値がありません。読み飛ばします。");
+        song.Caution(Tr("ノートナンバーかプレッシャー値がありません。読み飛ばします。"));
         return;
     }
-    Note = DataField(song, fields, 2, "ノートナンバー");
-    Pressure = DataField(song, fields, 3, "プレッシャー値");
+    Note = DataField(song, fields, 2, TrNoop("ノートナンバー"));
+    Pressure = DataField(song, fields, 3, TrNoop("プレッシャー値"));
 }
 
 std::string EventCont::WriteSLGComment(const SlgSettings& settings) const {
@@ -322,11 +323,11 @@ void EventCont::AppendSLG(std::string& out, const LineTimes& times,
 
 void EventCont::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 4) {
-        song.Caution("コントロールナンバーかデータ値がありません。");
+        song.Caution(Tr("コントロールナンバーかデータ値がありません。"));
         return;
     }
-    ControlNo = DataField(song, fields, 2, "コントロールナンバー");
-    Data = DataField(song, fields, 3, "データ値");
+    ControlNo = DataField(song, fields, 2, TrNoop("コントロールナンバー"));
+    Data = DataField(song, fields, 3, TrNoop("データ値"));
 }
 
 std::string EventProg::WriteSLGComment(const SlgSettings& settings) const {
@@ -347,10 +348,10 @@ void EventProg::AppendSLG(std::string& out, const LineTimes& times,
 
 void EventProg::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        song.Caution("プログラム番号がありません。");
+        song.Caution(Tr("プログラム番号がありません。"));
         return;
     }
-    ProgNo = DataField(song, fields, 2, "プログラム番号");
+    ProgNo = DataField(song, fields, 2, TrNoop("プログラム番号"));
 }
 
 void EventMono::AppendSLG(std::string& out, const LineTimes& times,
@@ -360,10 +361,10 @@ void EventMono::AppendSLG(std::string& out, const LineTimes& times,
 
 void EventMono::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        song.Caution("プレッシャー値がありません。");
+        song.Caution(Tr("プレッシャー値がありません。"));
         return;
     }
-    Pressure = DataField(song, fields, 2, "プレッシャー値");
+    Pressure = DataField(song, fields, 2, TrNoop("プレッシャー値"));
 }
 
 void EventPitch::AppendSLG(std::string& out, const LineTimes& times,
@@ -374,10 +375,10 @@ void EventPitch::AppendSLG(std::string& out, const LineTimes& times,
 
 void EventPitch::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (fields.size() < 3) {
-        song.Caution("ベンド値がありません。");
+        song.Caution(Tr("ベンド値がありません。"));
         return;
     }
-    int64_t h = int64_t(Field(song, fields, 2, "ベンド値", -8192, 8191)) + 8192;
+    int64_t h = int64_t(Field(song, fields, 2, TrNoop("ベンド値"), -8192, 8191)) + 8192;
     LSB = static_cast<uint8_t>(h & 127);
     MSB = static_cast<uint8_t>((h >> 7) & 127);
 }
@@ -437,7 +438,7 @@ void EventText::ReadSLG(std::vector<std::string>& fields, Song& song) {
     // "@META n" with hexadecimal bytes, and its "$" continuation lines.
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("データがありません。");
+        song.Caution(Tr("データがありません。"));
         return;
     }
     const std::string& value = fields[2];
@@ -466,10 +467,10 @@ void EventMetaSeqNo::AppendSLG(std::string& out, const LineTimes& times,
 void EventMetaSeqNo::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("シーケンスナンバーがありません。");
+        song.Caution(Tr("シーケンスナンバーがありません。"));
         return;
     }
-    int64_t n = Field(song, fields, 2, "シーケンスナンバー", 0, 0xFFFF);
+    int64_t n = Field(song, fields, 2, TrNoop("シーケンスナンバー"), 0, 0xFFFF);
     SetData({static_cast<char>(static_cast<uint8_t>(n / 256)),
              static_cast<char>(static_cast<uint8_t>(n % 256))});
 }
@@ -492,10 +493,10 @@ void EventMetaChPrefix::ReadSLG(std::vector<std::string>& fields, Song& song) {
         return;
     }
     if (fields.size() < 3) {
-        song.Caution("チャンネルプリフィックス値がありません。");
+        song.Caution(Tr("チャンネルプリフィックス値がありません。"));
         return;
     }
-    int32_t c = Field(song, fields, 2, "チャンネルプリフィックス値", 0, 15);
+    int32_t c = Field(song, fields, 2, TrNoop("チャンネルプリフィックス値"), 0, 15);
     Channel = ChannelValue(c);
     SetData(std::string(1, static_cast<char>(static_cast<uint8_t>(c))));
     if (ChunkMTrk* chunk = OwnChunk(song)) chunk->Channel = c;
@@ -513,10 +514,10 @@ void EventMetaMidiPort::AppendSLG(std::string& out, const LineTimes& times,
 void EventMetaMidiPort::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("ポート番号がありません。");
+        song.Caution(Tr("ポート番号がありません。"));
         return;
     }
-    SetData(std::string(1, static_cast<char>(ByteField(song, fields[2], "ポート番号"))));
+    SetData(std::string(1, static_cast<char>(ByteField(song, fields[2], TrNoop("ポート番号")))));
 }
 
 void EventMetaEnd::AppendSLG(std::string& out, const LineTimes& times,
@@ -542,7 +543,7 @@ void EventMetaTempo::AppendSLG(std::string& out, const LineTimes& times,
 void EventMetaTempo::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("テンポ値がありません。");
+        song.Caution(Tr("テンポ値がありません。"));
         return;
     }
     double bpm = Utility::ReadNumber(fields[2]);
@@ -552,8 +553,8 @@ void EventMetaTempo::ReadSLG(std::vector<std::string>& fields, Song& song) {
     int64_t t = bpm > 0 ? Utility::ToInt32(60000000.0 / bpm) : 0xFFFFFF + int64_t(1);
     if (t < 1 || t > 0xFFFFFF) {
         t = t < 1 ? 1 : 0xFFFFFF;
-        SlgText::OutOfRange(song, "テンポ値", fields[2],
-                            "4分音符あたり" + Utility::IntText(t) + "マイクロ秒");
+        SlgText::OutOfRange(song, TrNoop("テンポ値"), fields[2],
+                            Tr("4分音符あたり%1マイクロ秒", t));
     }
     SetData({static_cast<char>(static_cast<uint8_t>(t / 65536)),
              static_cast<char>(static_cast<uint8_t>((t / 256) % 256)),
@@ -575,14 +576,14 @@ void EventMetaSMPTE::AppendSLG(std::string& out, const LineTimes& times,
 void EventMetaSMPTE::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("SMTP値がありません。");
+        song.Caution(Tr("SMTP値がありません。"));
         return;
     }
     std::vector<std::string> parts = Utility::Split(fields[2], ' ');
     std::string bytes;
     for (size_t i = 0; i < 5; ++i)
         bytes.push_back(
-            static_cast<char>(i < parts.size() ? ByteField(song, parts[i], "SMPTE値") : 0));
+            static_cast<char>(i < parts.size() ? ByteField(song, parts[i], TrNoop("SMPTE値")) : 0));
     SetData(bytes);
 }
 
@@ -608,12 +609,13 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields, Song& song) {
         return;
     }
     if (fields.size() < 3) {
-        song.Caution("値がありません。");
+        song.Caution(Tr("値がありません。"));
         return;
     }
     const std::string& value = fields[2];
     size_t slash = value.find('/');
-    const int32_t nn = SlgText::NumberInRange(song, "拍子の分子", value.substr(0, slash), 1, 255);
+    const int32_t nn =
+        SlgText::NumberInRange(song, TrNoop("拍子の分子"), value.substr(0, slash), 1, 255);
     const std::string denominator = slash == std::string::npos ? "" : value.substr(slash + 1);
     double d = Utility::ReadNumber(denominator);
     // The denominator is kept as its power of two, 1 to 2^255: another is given the nearest
@@ -623,10 +625,10 @@ void EventMetaBeat::ReadSLG(std::vector<std::string>& fields, Song& song) {
         std::string used;
         AppendPowerOfTwo(used, static_cast<uint8_t>(dd));
         if (d > 0 && d <= std::ldexp(1.0, 255))
-            song.Caution("拍子の分母「" + denominator + "」は2の累乗ではありません。",
-                         used + "として変換します。");
+            song.Caution(Tr("拍子の分母「%1」は2の累乗ではありません。", denominator),
+                         Tr("%1として変換します。", used));
         else
-            SlgText::OutOfRange(song, "拍子の分母", denominator, used);
+            SlgText::OutOfRange(song, TrNoop("拍子の分母"), denominator, used);
     }
     int32_t cc = Utility::ToInt32(std::ldexp(96.0, -std::clamp(dd, -64, 64)));
     SetData({static_cast<char>(static_cast<uint8_t>(nn)),
@@ -650,13 +652,13 @@ void EventMetaKey::AppendSLG(std::string& out, const LineTimes& times,
 void EventMetaKey::ReadSLG(std::vector<std::string>& fields, Song& song) {
     if (ReadRawSLG(fields)) return;
     if (fields.size() < 3) {
-        song.Caution("データ値がありません。");
+        song.Caution(Tr("データ値がありません。"));
         return;
     }
     int8_t sf = 0;
     uint8_t mi = 0;
     if (!SlgText::KeyFromName(fields[2], sf, mi)) {
-        song.Caution("調の名前が不明です。C Majorとして変換します。");
+        song.Caution(Tr("調の名前が不明です。C Majorとして変換します。"));
         sf = 0;
         mi = 0;
     }

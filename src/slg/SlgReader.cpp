@@ -41,7 +41,7 @@ std::string_view FirstWord(std::string_view text) {
 int32_t ChannelFromText(std::string_view text, const Song& song) {
     const int32_t number = Utility::ReadInt(text);
     if (number <= 0) return -1;
-    return SlgText::NumberInRange(song, "チャンネル", Utility::TrimBlanks(text), 1, 16) - 1;
+    return SlgText::NumberInRange(song, TrNoop("チャンネル"), Utility::TrimBlanks(text), 1, 16) - 1;
 }
 
 bool IsChannelKeyword(std::string_view keyword) {
@@ -77,7 +77,7 @@ EventPtr NamedMetaEvent(std::string_view keyword, Song& song) {
 // has no place in a MIDI file: the event goes to the first tick.
 void KeepInSong(EventType& event, const Song& song) {
     if (event.Time >= 0) return;
-    song.Caution("時間が曲の先頭より前です。曲の先頭として変換します。");
+    song.Caution(Tr("時間が曲の先頭より前です。曲の先頭として変換します。"));
     event.Time = 0;
 }
 
@@ -90,8 +90,8 @@ bool StartsWithNumber(std::string_view text) {
 
 void UnknownKeyword(const Song& song) {
     // Lines counted as an editor counts them: the identification line is line 1.
-    song.Caution("Line:" + Utility::IntText(int64_t(song.gReadLine) + 1) +
-                 "に不明なステータスコードがあります。行をとばします。");
+    song.Caution(Tr("Line:%1に不明なステータスコードがあります。行をとばします。",
+                    int64_t(song.gReadLine) + 1));
 }
 
 // An XF chunk is written as it stands in the song: its events in time order, those of one tick in
@@ -188,7 +188,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
     std::vector<std::string> fields;
     for (;;) {
         if (stream.AtEnd()) {
-            song.Stop("ヘッダーチャンクが見つかりません。処理を中止します。");
+            song.Stop(Tr("ヘッダーチャンクが見つかりません。処理を中止します。"));
             return false;
         }
         MyReadWrite::ReadData(stream, fields, song);
@@ -228,7 +228,7 @@ bool Converter::ReadSLG(ByteReader& stream) {
                 if (!chunks.Read(type, true, [&](ChunkMTrk& c) { return c.ReadSLG(stream, song); }))
                     return false;
             } else {
-                song.Caution("不明なトラックチャンクが見つかりました。読み飛ばします。");
+                song.Caution(Tr("不明なトラックチャンクが見つかりました。読み飛ばします。"));
                 song.Note(fields[0]);
             }
         }
@@ -271,13 +271,13 @@ bool ChunkMThd::ReadSLG(ByteReader& stream, Song& song) {
                 break;
             }
             if (!usable)
-                song.Caution("未知のヘッダー情報「" + fields[0] +
-                             "」が含まれています。読み飛ばします。");
+                song.Caution(
+                    Tr("未知のヘッダー情報「%1」が含まれています。読み飛ばします。", fields[0]));
         }
         song.Yield();
     }
     if (formatKnown && timeBaseKnown) return true;
-    song.Stop("フォーマット情報又はタイムベース情報がありません。処理を中止します。");
+    song.Stop(Tr("フォーマット情報又はタイムベース情報がありません。処理を中止します。"));
     return false;
 }
 
@@ -327,8 +327,8 @@ public:
             }
             Line();
         }
-        song_.Caution("トラックの終止に達せずにファイルの最後まで読み込みました。",
-                      "ファイルが不完全な場合があります。");
+        song_.Caution(Tr("トラックの終止に達せずにファイルの最後まで読み込みました。"),
+                      Tr("ファイルが不完全な場合があります。"));
         End(LastTime());
         return true;
     }
@@ -343,7 +343,7 @@ private:
         }
         // A line of one field, or with nothing in the keyword field, has no event to make.
         if (fields.size() == 1 || fields[1].empty()) {
-            song_.Caution("不正な行があります。読み飛ばします。");
+            song_.Caution(Tr("不正な行があります。読み飛ばします。"));
             return;
         }
         if (fields[1].front() != '@') {
@@ -359,7 +359,7 @@ private:
         if (last_ && lastTakesBytes_)
             last_->ReadSLG(fields_, song_);
         else if (last_)
-            song_.Caution("不正な行があります。読み飛ばします。");
+            song_.Caution(Tr("不正な行があります。読み飛ばします。"));
     }
 
     // A channel event line: its channel (from its prefix, or the one before) and its class;
@@ -380,13 +380,13 @@ private:
         int32_t note = 0;
         if (!IsChannelKeyword(key) &&
             !MusicNote::ParseNoteName(key, song_.ReadSettings().pCenterC, note)) {
-            song_.Caution("不正な音名「" + key + "」があります。読み飛ばします。");
+            song_.Caution(Tr("不正な音名「%1」があります。読み飛ばします。", key));
             return nullptr;
         }
         if (colon != std::string::npos) current_ = ChannelFromText(prefix, song_);
         channel_ = current_;
         if (channel_ == -1) {
-            song_.Caution("チャンネル設定が有りません。0として変換します。");
+            song_.Caution(Tr("チャンネル設定が有りません。0として変換します。"));
             channel_ = 0;
         }
         track_.Channel = -1;  // a channel prefix holds only until the next channel message
@@ -408,7 +408,7 @@ private:
             if (fields_.size() >= 3)
                 current_ = ChannelFromText(fields_[2], song_);
             else
-                song_.Caution("チャンネル設定が無効です。");
+                song_.Caution(Tr("チャンネル設定が無効です。"));
             return nullptr;
         }
         if (EventPtr named = NamedMetaEvent(key, song_)) return named;

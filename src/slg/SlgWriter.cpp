@@ -98,8 +98,8 @@ LineTimes SlgTimeContext::Times(const EventType& e) {
 
 void ChunkMThd::WriteSLG(std::string& out, const Song& song, const SlgSettings& settings) const {
     if (Length > 6)
-        song.Caution("ヘッダーの長さが標準と異なります。",
-                     "出力されたファイルは不完全な場合があります。");
+        song.Caution(Tr("ヘッダーの長さが標準と異なります。"),
+                     Tr("出力されたファイルは不完全な場合があります。"));
     Line(out, "%MIDIFILE");
     Line(out, ";Converted by Kadenzo");
     Line(out, kRule);
@@ -192,7 +192,7 @@ std::string Converter::SLGText(const SlgSettings& settings) const {
 
 namespace {
 
-const char kCannotWrite[] = "ファイルが書き込めません。";
+const char kCannotWrite[] = TrNoop("ファイルが書き込めません。");
 
 // The number of MTrk chunks found by going from chunk to chunk by their stated lengths, from the
 // start of the first chunk; a track whose events end elsewhere makes it a guess.
@@ -288,7 +288,7 @@ bool SlgStreamWriter::Finish() {
         (header == header_ || file_.ReplaceStart(header_.size(), header)) && file_.Commit();
     if (!written) {
         file_.Abandon();
-        song_->Stop(kCannotWrite, FileIO::WriteFailureText(file_.Error()));
+        song_->Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file_.Error()));
         return false;
     }
     if (!settings_.pCreator.empty()) Platform::SetMacFileCodes(path_, "TEXT", settings_.pCreator);
@@ -298,12 +298,12 @@ bool SlgStreamWriter::Finish() {
 bool Converter::WriteSLG(const std::string& outputPath, const SlgSettings& settings) {
     OutputFile file;
     if (!file.Open(outputPath)) {
-        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }
     BuildDocument(*this, settings, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }
     if (!settings.pCreator.empty() && outputPath != "-")

@@ -70,7 +70,7 @@ EventPtr MakeChannelEvent(Arena& arena, uint8_t status) {
 namespace {
 
 const char kEndOfFile[] =
-    "トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。";
+    TrNoop("トラックの終止に達せずにファイルの最後まで読み込みました。処理を中止します。");
 
 }  // namespace
 
@@ -83,12 +83,11 @@ bool ChunkMThd::ReadSMF(ByteReader& stream, Song& song) {
     SMPTE = stream.ReadUInt16();
     if (static_cast<uint16_t>(Format) > 2 && !stream.Overrun()) {
         song.gReadPosition.Event(-1, static_cast<int64_t>(formatAt));
-        song.Caution("ヘッダーのフォーマット番号" +
-                         Utility::IntText(static_cast<uint16_t>(Format)) + "は不明です。",
-                     "フォーマット2と同じように、トラックをそのまま読み込みます。");
+        song.Caution(Tr("ヘッダーのフォーマット番号%1は不明です。", static_cast<uint16_t>(Format)),
+                     Tr("フォーマット2と同じように、トラックをそのまま読み込みます。"));
     }
     if (SMPTE & 0x8000) {
-        song.Note("時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。");
+        song.Note(Tr("時間単位が絶対時間のファイルです。拍子単位のSLGへの書出はできません。"));
     } else {
         song.gTimeBase = SMPTE & 0x7FFF;
     }
@@ -115,7 +114,7 @@ public:
             if (stream_.AtEnd()) {
                 // Nothing left where an event must start: say so rather than report its zeros.
                 song_.gReadPosition.Event(time_, song_.gProgress);
-                song_.Stop(kEndOfFile);
+                song_.Stop(Tr(kEndOfFile));
                 return false;
             }
             uint8_t status = 0;
@@ -129,7 +128,7 @@ public:
             ++serial_;
             song_.Yield();
             if (stream_.AtEnd()) {
-                song_.Stop(kEndOfFile);
+                song_.Stop(Tr(kEndOfFile));
                 return false;
             }
             running_ = status < 0xF0 ? status : 0;
@@ -148,12 +147,12 @@ private:
                                   song_.gProgress.load(std::memory_order_relaxed));
         if (stream_.Overrun()) {
             // The delta time or the status ran past the end: the zeros read there are no event.
-            song_.Stop(kEndOfFile);
+            song_.Stop(Tr(kEndOfFile));
             return false;
         }
         if (status < 0x80) {
             if (running_ < 0x80) {
-                song_.Stop("無効なランニングステータスです。処理を中止します。");
+                song_.Stop(Tr("無効なランニングステータスです。処理を中止します。"));
                 return false;
             }
             stream_.SetPosition(stream_.Position() - 1);
@@ -162,7 +161,7 @@ private:
         time_ += delta;
         if (time_ < delta || time_ > uint32_t(INT32_MAX)) {
             // Ticks past 2^31 have no time text and no place in a written file.
-            song_.Stop("時間が長すぎます。処理を中止します。");
+            song_.Stop(Tr("時間が長すぎます。処理を中止します。"));
             return false;
         }
         return true;
@@ -187,7 +186,7 @@ private:
                 }
                 event = MakeMetaEvent(song_.gArena, type);
             } else {
-                song_.Stop("不明なステータスコードが見つかりました。処理を中止します。");
+                song_.Stop(Tr("不明なステータスコードが見つかりました。処理を中止します。"));
                 return nullptr;
             }
         } else {
@@ -236,11 +235,12 @@ bool ChunkMTrk::ReadSMF(ByteReader& stream, Song& song) {
     if (!TrackReader(*this, song, stream).Read()) return false;
 
     if (static_cast<int64_t>(stream.Position()) != bodyStart + length) {
-        song.Caution("ヘッダーに記録されたデータ長と実際のデータ長が異なります。",
-                     "出力されたファイルは不完全な場合があります。トラック種別：" + Type +
-                         "トラック番号：" + Utility::IntText(TrackNumber));
+        song.Caution(
+            Tr("ヘッダーに記録されたデータ長と実際のデータ長が異なります。"),
+            Tr("出力されたファイルは不完全な場合があります。トラック種別：%1トラック番号：%2", Type,
+               TrackNumber));
     }
-    if (!song.gNoteOn.Empty()) song.Caution("ノートオフのないノートオンが見つかりました。");
+    if (!song.gNoteOn.Empty()) song.Caution(Tr("ノートオフのないノートオンが見つかりました。"));
     song.gNoteOn.Clear();
     return true;
 }
@@ -260,8 +260,9 @@ std::string ChunkIdText(const std::string& id) {
         }
     }
     if (id.size() == 4) return text;
-    if (id.empty()) return "チャンクIDがありません（ファイルの終わり）";
-    return "ファイルの終わりの" + Utility::IntText(int64_t(id.size())) + "バイト: " + text;
+    if (id.empty()) return Tr("チャンクIDがありません（ファイルの終わり）");
+    return TrN("ファイルの終わりの%1バイト: %2", "ファイルの終わりの%1バイト: %2", id.size(),
+               id.size(), text);
 }
 
 // The header's track count against the tracks found: every track present is read, but a count
@@ -271,10 +272,9 @@ void TrackCountAgrees(Song& song) {
     if (stated == song.gMTrk.size()) return;
     song.gReadPosition.track = Message::ReadPosition::kNoTrack;
     song.gReadPosition.Event(-1, 10);  // the count's place in the header
-    song.Caution("ヘッダーに記録されたトラック数（" + Utility::IntText(stated) +
-                     "）と実際のトラック数（" + Utility::IntText(song.gMTrk.size()) +
-                     "）が異なります。",
-                 "見つかったトラックをすべて読み込みました。");
+    song.Caution(Tr("ヘッダーに記録されたトラック数（%1）と実際のトラック数（%2）が異なります。",
+                    stated, song.gMTrk.size()),
+                 Tr("見つかったトラックをすべて読み込みました。"));
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ bool Converter::ReadSMF(ByteReader& stream) {
     song.gMThd->ReadSMF(stream, song);
     if (stream.Overrun()) {
         // A header cut short is a file cut short.
-        song.Stop(kEndOfFile);
+        song.Stop(Tr(kEndOfFile));
         return false;
     }
     ChunkReading chunks(*this, stream);
@@ -343,7 +343,8 @@ bool Converter::ReadSMF(ByteReader& stream) {
             if (!chunks.Read(id, false, [&](ChunkMTrk& c) { return c.ReadSMF(stream, song); }))
                 return false;
         } else {
-            song.Caution("不明なチャンクが見つかりました。", "このチャンクをスキップします。");
+            song.Caution(Tr("不明なチャンクが見つかりました。"),
+                         Tr("このチャンクをスキップします。"));
             song.Plain(ChunkIdText(id));
             int64_t length = static_cast<uint32_t>(stream.ReadInt32());
             // A length beyond the file (or read from a negative field) ends the file here.

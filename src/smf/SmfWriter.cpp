@@ -28,10 +28,10 @@ void ChunkMTrk::WriteSMF(ByteWriter& stream, const Song& song) const {
             // A delta time is never negative: an event out of time order is written at the time
             // of the one before it.
             song.Caution(
-                "前のイベントより時間が前のイベントがあります。",
-                "前のイベントと同じ時間として書き出します。(" +
-                    (Type == "MTrk" ? "track " + std::to_string(int64_t(TrackNumber) + 1) : Type) +
-                    ", tick " + std::to_string(event->Time) + ")");
+                Tr("前のイベントより時間が前のイベントがあります。"),
+                Tr("前のイベントと同じ時間として書き出します。(%1)",
+                   (Type == "MTrk" ? "track " + std::to_string(int64_t(TrackNumber) + 1) : Type) +
+                       ", tick " + std::to_string(event->Time)));
             event->WriteSMF(stream, event->Time, song);
         } else {
             event->WriteSMF(stream, previous, song);
@@ -75,14 +75,14 @@ std::string Converter::SMFBytes() const {
 
 namespace {
 
-const char kCannotWrite[] = "ファイルに書き込むことができません。";
+const char kCannotWrite[] = TrNoop("ファイルに書き込むことができません。");
 
 }  // namespace
 
 bool TooManyTracks(size_t tracks, const Song& song) {
     if (tracks <= 0xFFFF) return false;
-    song.Stop("トラックが多すぎます。処理を中止します。",
-              "SMFに書き出せるのは65535トラックまでです。");
+    song.Stop(Tr("トラックが多すぎます。処理を中止します。"),
+              Tr("SMFに書き出せるのは65535トラックまでです。"));
     return true;
 }
 
@@ -182,7 +182,7 @@ bool SmfStreamWriter::Finish() {
     OutputHeader(*song.gMThd, song.gMThd->Format, static_cast<int32_t>(tracks_)).WriteSMF(header);
     if (!file_.ReplaceStart(header.Bytes().size(), header.Bytes()) || !file_.Commit()) {
         file_.Abandon();
-        song.Stop(kCannotWrite, FileIO::WriteFailureText(file_.Error()));
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file_.Error()));
         return false;
     }
     return true;
@@ -192,12 +192,12 @@ bool Converter::WriteSMF(const std::string& outputPath) {
     if (TooManyTracks(MTrk.size(), song)) return false;
     OutputFile file;
     if (!file.Open(outputPath)) {
-        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }
     BuildSMF(*this, [&file](const std::string& piece) { file.Write(piece); });
     if (!file.Commit()) {
-        song.Stop(kCannotWrite, FileIO::WriteFailureText(file.Error()));
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }
     return true;

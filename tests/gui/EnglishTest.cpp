@@ -91,12 +91,15 @@ QStringList JapaneseIn(const QList<QWidget*>& windows) {
                 texts << QStringLiteral("uTrack tooltip: ") + child->toolTip();
                 continue;
             }
-            // The progress dialog's title and text are the reader's (the core's own texts).
+#ifdef KADENZO_NO_CATALOGUES
+            // Without the core's catalogue the progress dialog's title and text, the reader's,
+            // stay Japanese.
             if (child->objectName() == QLatin1String("ProgressDIalog") ||
                 child->objectName() == QLatin1String("sName")) {
                 texts << QStringLiteral("ProgressDIalog tooltip: ") + child->toolTip();
                 continue;
             }
+#endif
             CollectTexts(child, texts);
         }
     }
@@ -199,6 +202,11 @@ void EnglishTest::DialogsAndBoxes() {
     QSignalSpy read(window.get(), &Gui::MainWIndow::ReadDone);
     window->ReadArguments({song, CopyExample(QStringLiteral("xf-song.mid"))});
     QVERIFY(read.wait(10000));
+#ifndef KADENZO_NO_CATALOGUES
+    // The progress dialog's title and text are the reader's, from the core's catalogue.
+    QCOMPARE(window->Progress()->windowTitle(), QStringLiteral("Kadenzo: Reading"));
+    QCOMPARE(window->Progress()->sName->text(), QStringLiteral("Reading the SMF file"));
+#endif
     QCOMPARE(answer.boxes.size(), size_t{1});
     QCOMPARE(answer.boxes[0].title, QStringLiteral("Note"));
     QCOMPARE(answer.boxes[0].text, QStringLiteral("Only the first file, “song.mid”, is read."));
@@ -222,11 +230,15 @@ void EnglishTest::DialogsAndBoxes() {
              qPrintable(line));
     QVERIFY(window->sStatus->accessibleName().startsWith(QStringLiteral("Status: Wrote ")));
 
-    // A message of the reader keeps its own text (the core's), in a box of the window's language.
+    // A message of the reader (the core's catalogue) is in the window's language too.
     answer.boxes.clear();
     QVERIFY(!ReadAndWait(WriteFile(QStringLiteral("notes.txt"), "hello\n")));
     QCOMPARE(answer.boxes.size(), size_t{1});
     QCOMPARE(answer.boxes[0].title, QStringLiteral("Stop"));
+#ifndef KADENZO_NO_CATALOGUES
+    QCOMPARE(answer.boxes[0].text,
+             QStringLiteral("This file is neither an SMF nor an SLG document."));
+#endif
     QCOMPARE(answer.boxes[0].buttons, QStringList{QStringLiteral("Continue")});
 }
 

@@ -3,8 +3,10 @@
 // songs converted on threads side by side.
 #include <gtest/gtest.h>
 #include <kadenzo/kadenzo.h>
+#include <libintl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,14 +46,14 @@ private:
     fs::path path_;
 };
 
-// kadenzo-cli's output for the arguments, and its message lines.
+// kadenzo-cli's output for the arguments, and its message lines (in Japanese, as the library's).
 struct CliRun {
     std::string output;
     std::string messages;
 };
 CliRun Cli(const std::string& args, const fs::path& out) {
     const fs::path err = out.string() + ".err";
-    const std::string command = std::string(KADENZO_CLI_PATH) + " " + args + " -o '" +
+    const std::string command = std::string(KADENZO_CLI_PATH) + " --lang ja " + args + " -o '" +
                                 out.string() + "' 2>'" + err.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return {ReadFile(out), ReadFile(err)};
@@ -196,7 +198,7 @@ TEST(Failures, AreResultsWithTheirStep) {
     const kadenzo::Result refused = song.WriteBytes(out, {.format = 1});
     EXPECT_TRUE(refused.refused);
     ASSERT_EQ(refused.messages.size(), 1u);
-    EXPECT_NE(refused.messages[0].text.find("format"), std::string::npos);
+    EXPECT_EQ(refused.messages[0].text.rfind("フォーマット2の曲は", 0), 0u);
     EXPECT_TRUE(song.WriteBytes(out, {.format = 1, .byChannel = true}));
 
     // No file where no folder is; an output that is its own input is refused and left alone.
@@ -209,6 +211,34 @@ TEST(Failures, AreResultsWithTheirStep) {
     EXPECT_EQ(own.failed, kadenzo::Step::Write);
     EXPECT_TRUE(own.HasStop());
     EXPECT_EQ(ReadFile(dir / "song.mid"), original);
+}
+
+// The texts are the Japanese ones even in a program whose locale finds the English catalogue:
+// they are values that programs compare, the same in every program.
+TEST(Messages, JapaneseWhateverTheLocale) {
+#ifndef KADENZO_BUILD_LOCALE
+    GTEST_SKIP() << "built without the catalogues";
+#else
+    const char* language = std::getenv("LANGUAGE");
+    const std::string before = language ? language : "";
+    bindtextdomain("kadenzo", KADENZO_BUILD_LOCALE);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8"));
+    setenv("LANGUAGE", "en", 1);
+    const char kNotMidi[] = "このファイルはSMF或いはSLGではありません。";
+    // The program itself reads the English text.
+    EXPECT_STREQ(dgettext("kadenzo", kNotMidi), "This file is neither an SMF nor an SLG document.");
+    kadenzo::Song song;
+    const kadenzo::Result read = song.ReadBytes("RIFF, not a MIDI file");
+    ASSERT_EQ(read.messages.size(), 1u);
+    EXPECT_EQ(read.messages[0].Line(), std::string("中止: ") + kNotMidi);
+    std::string out;
+    EXPECT_EQ(song.WriteBytes(out, {}).messages[0].text, "曲が読み込まれていません。");
+    std::setlocale(LC_ALL, "C");
+    if (language)
+        setenv("LANGUAGE", before.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
+#endif
 }
 
 // The events of each track, each with its delta time, are the track's chunk as written.
