@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SongMaker.h"
@@ -125,9 +127,16 @@ extern "C" char** environ;
 
 struct Usage {
     double seconds = 0;  // processor time (user and system)
+    double wall = 0;     // wall-clock time
     double peakMB = 0;
     bool ok = false;
 };
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 // Runs a command with its output thrown away and measures its processor time and peak memory.
 Usage RunOnce(const std::vector<std::string>& command) {
@@ -140,6 +149,7 @@ Usage RunOnce(const std::vector<std::string>& command) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Usage u;
+    const double start = Now();
     pid_t pid;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
         posix_spawn_file_actions_destroy(&actions);
@@ -149,6 +159,7 @@ Usage RunOnce(const std::vector<std::string>& command) {
     int status = 0;
     struct rusage r {};
     if (wait4(pid, &status, 0, &r) != pid) return u;
+    u.wall = Now() - start;
     u.seconds =
         r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
     u.peakMB = r.ru_maxrss / 1024.0;
@@ -160,12 +171,12 @@ Usage RunOnce(const std::vector<std::string>& command) {
 // adds to them).
 Usage Run(const std::vector<std::string>& command, int runs) {
     Usage best;
-    best.seconds = 1e30;
-    best.peakMB = 1e30;
+    best.seconds = best.wall = best.peakMB = 1e30;
     for (int i = 0; i < runs; ++i) {
         Usage u = RunOnce(command);
         if (!u.ok) return u;
         best.seconds = std::min(best.seconds, u.seconds);
+        best.wall = std::min(best.wall, u.wall);
         best.peakMB = std::min(best.peakMB, u.peakMB);
         best.ok = true;
     }
@@ -233,6 +244,83 @@ void Hostile(const std::string& cli, const std::filesystem::path& dir, double so
         Run({"sh", "-c", "cat '" + song + "' | '" + cli + "' - -o '" + out + "'"}, runs);
     std::printf("largest song from its file %.3f s, through a pipe %.3f s (with cat)\n",
                 file.seconds, pipe.seconds);
+}
+
+// The largest song on one thread and on two: the tracks of a song that keeps them are converted
+// side by side; format 0 and by-channel hold the whole song.
+void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& dir, double mb,
+                         int runs) {
+    auto at = [&dir](const char* name) { return (dir / name).string(); };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } conversions[] = {
+        {"SMF -> SLG", {at("song.mid"), "-o", at("j.slg")}},
+        {"SLG -> SMF", {at("song.slg"), "-o", at("j.mid")}},
+        {"SMF -> SMF own tracks", {"-f", "1", at("song.mid"), "-o", at("j.mid")}},
+        {"SMF -> SMF format 0", {"-f", "0", at("song.mid"), "-o", at("j.mid")}},
+        {"SMF -> SMF by channel", {"--by-channel", at("song.mid"), "-o", at("j.mid")}},
+    };
+    std::printf(
+        "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2): wall time and "
+        "peak memory, the least of %d runs\n",
+        mb, runs);
+    std::printf("%-22s %9s %9s %7s %9s %9s %7s\n", "conversion", "-j 1 s", "-j 2 s", "ratio",
+                "-j 1 MB", "-j 2 MB", "x SMF");
+    for (const auto& c : conversions) {
+        std::vector<std::string> one = {cli, "-j", "1"}, two = {cli, "-j", "2"};
+        one.insert(one.end(), c.args.begin(), c.args.end());
+        two.insert(two.end(), c.args.begin(), c.args.end());
+        const Usage a = Run(one, runs), b = Run(two, runs);
+        if (!a.ok || !b.ok) {
+            std::printf("%-22s failed\n", c.name);
+            continue;
+        }
+        std::printf("%-22s %9.3f %9.3f %7.2f %9.0f %9.0f %7.1f\n", c.name, a.wall, b.wall,
+                    b.wall / a.wall, a.peakMB, b.peakMB, b.peakMB / mb);
+    }
+    std::filesystem::remove(dir / "j.slg");
+    std::filesystem::remove(dir / "j.mid");
+}
+
+// A batch of many small songs, and one of a few large ones, with the default number of threads
+// (one per processor) against one thread.
+void Batches(const std::string& cli, const std::filesystem::path& dir, int runs) {
+    std::printf(
+        "\nbatches to SLG with the default threads (%u processors) and with -j 1: "
+        "wall time, the least of %d runs\n",
+        std::thread::hardware_concurrency(), runs);
+    std::printf("%-34s %9s %9s %7s\n", "batch", "-j 1 s", "default s", "ratio");
+    const struct {
+        const char* name;
+        int files;
+        double megabytes;  // 0: small songs of different lengths
+    } batches[] = {{"300 small songs", 300, 0}, {"4 songs of 10 MB", 4, 10}};
+    for (const auto& batch : batches) {
+        const std::filesystem::path in = dir / "batch", out = dir / "batch-out";
+        std::filesystem::create_directories(in);
+        std::vector<std::string> files;
+        const std::string large =
+            batch.megabytes > 0 ? bench::MakeSong(bench::EventsPerTrack(batch.megabytes), 16, false)
+                                : std::string();
+        for (int i = 0; i < batch.files; ++i) {
+            const std::filesystem::path file = in / ("song" + std::to_string(i) + ".mid");
+            WriteFile(file, batch.megabytes > 0 ? large : bench::MakeSong(20 + i % 400, 4, false));
+            files.push_back(file.string());
+        }
+        std::vector<std::string> one = {cli,  "-q",  "--force", "-j",        "1",
+                                        "-t", "slg", "-d",      out.string()};
+        std::vector<std::string> all = {cli, "-q", "--force", "-t", "slg", "-d", out.string()};
+        one.insert(one.end(), files.begin(), files.end());
+        all.insert(all.end(), files.begin(), files.end());
+        const Usage a = Run(one, runs), b = Run(all, runs);
+        if (!a.ok || !b.ok)
+            std::printf("%-34s failed\n", batch.name);
+        else
+            std::printf("%-34s %9.3f %9.3f %7.2f\n", batch.name, a.wall, b.wall, b.wall / a.wall);
+        std::filesystem::remove_all(in);
+        std::filesystem::remove_all(out);
+    }
 }
 
 int Compare(const std::vector<double>& sizes, int runs, const std::string& keep) {
@@ -322,6 +410,8 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
         std::printf(", midicsv %.2f ms, ratio %.2f", theirMedian * 1000, ourMedian / theirMedian);
     }
     std::printf("\n");
+    OneSongOnTwoThreads(cli, dir, std::filesystem::file_size(dir / "song.mid") / 1048576.0, runs);
+    Batches(cli, dir, runs);
     Hostile(cli, dir, sizes.back(), runs);
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;
