@@ -19,11 +19,11 @@ std::string PiecePool::Take(size_t size) {
 }
 
 void PiecePool::Give(std::vector<std::string>&& pieces) {
-    // As many as a few tracks in flight hold; the rest go back to the allocator.
-    constexpr size_t kKept = 16;
+    // All are kept: a piece taken from here is one fewer made, so the pool never holds more
+    // than the most pieces that were in use at once (the tracks in flight).
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::string& piece : pieces)
-        if (free_.size() < kKept) free_.push_back(std::move(piece));
+        free_.push_back(std::move(piece));
     pieces.clear();
 }
 
