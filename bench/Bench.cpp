@@ -169,10 +169,13 @@ Usage RunOnce(const std::vector<std::string>& command) {
 
 // The least processor time and peak memory of a few runs (the machine's other work only ever
 // adds to them).
-Usage Run(const std::vector<std::string>& command, int runs) {
+// before runs ahead of each run, untimed.
+Usage Run(const std::vector<std::string>& command, int runs,
+          const std::function<void()>& before = nullptr) {
     Usage best;
     best.seconds = best.wall = best.peakMB = 1e30;
     for (int i = 0; i < runs; ++i) {
+        if (before) before();
         Usage u = RunOnce(command);
         if (!u.ok) return u;
         best.seconds = std::min(best.seconds, u.seconds);
@@ -271,7 +274,13 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
         std::vector<std::string> one = {cli, "-j", "1"}, two = {cli, "-j", "2"};
         one.insert(one.end(), c.args.begin(), c.args.end());
         two.insert(two.end(), c.args.begin(), c.args.end());
-        const Usage a = Run(one, runs), b = Run(two, runs);
+        // A new file each time: replacing the last run's output would add the file system's
+        // freeing of its blocks, the same for both.
+        const auto fresh = [&] {
+            std::filesystem::remove(dir / "j.slg");
+            std::filesystem::remove(dir / "j.mid");
+        };
+        const Usage a = Run(one, runs, fresh), b = Run(two, runs, fresh);
         if (!a.ok || !b.ok) {
             std::printf("%-22s failed\n", c.name);
             continue;
@@ -313,7 +322,8 @@ void Batches(const std::string& cli, const std::filesystem::path& dir, int runs)
         std::vector<std::string> all = {cli, "-q", "--force", "-t", "slg", "-d", out.string()};
         one.insert(one.end(), files.begin(), files.end());
         all.insert(all.end(), files.begin(), files.end());
-        const Usage a = Run(one, runs), b = Run(all, runs);
+        const auto fresh = [&] { std::filesystem::remove_all(out); };
+        const Usage a = Run(one, runs, fresh), b = Run(all, runs, fresh);
         if (!a.ok || !b.ok)
             std::printf("%-34s failed\n", batch.name);
         else
@@ -334,8 +344,8 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     auto at = [&dir](const char* name) { return (dir / name).string(); };
     const bool reference = Installed("midicsv") && Installed("csvmidi");
     std::printf(
-        "processor time (user + system) and peak memory of one process per conversion,\n"
-        "the least of %d runs; ratio = Kadenzo's time / the reference's time\n",
+        "processor time (user + system) and peak memory of one process per conversion on one\n"
+        "thread (-j 1), the least of %d runs; ratio = Kadenzo's time / the reference's time\n",
         runs);
     if (!reference) std::printf("(midicsv and csvmidi are not installed: no ratios)\n");
     std::vector<double> firstTimes;
@@ -355,19 +365,23 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
             toCsv = Run({"midicsv", at("song.mid"), at("song.csv")}, runs);
             fromCsv = Run({"csvmidi", at("song.csv"), at("csv.mid")}, runs);
         }
-        rows.push_back({"SMF -> SLG", Run({cli, at("song.mid"), "-o", at("song.slg")}, runs), toCsv,
+        rows.push_back({"SMF -> SLG",
+                        Run({cli, "-j", "1", at("song.mid"), "-o", at("song.slg")}, runs), toCsv,
                         "midicsv"});
-        rows.push_back({"SLG -> SMF", Run({cli, at("song.slg"), "-o", at("back.mid")}, runs),
-                        fromCsv, "csvmidi"});
-        rows.push_back({"SMF -> SMF own tracks",
-                        Run({cli, "-f", "1", at("song.mid"), "-o", at("copy.mid")}, runs), fromCsv,
+        rows.push_back({"SLG -> SMF",
+                        Run({cli, "-j", "1", at("song.slg"), "-o", at("back.mid")}, runs), fromCsv,
                         "csvmidi"});
+        rows.push_back(
+            {"SMF -> SMF own tracks",
+             Run({cli, "-j", "1", "-f", "1", at("song.mid"), "-o", at("copy.mid")}, runs), fromCsv,
+             "csvmidi"});
         rows.push_back({"SMF -> SMF format 0",
-                        Run({cli, "-f", "0", at("song.mid"), "-o", at("f0.mid")}, runs), fromCsv,
-                        "csvmidi"});
-        rows.push_back({"SMF -> SMF by channel",
-                        Run({cli, "--by-channel", at("song.mid"), "-o", at("ch.mid")}, runs),
+                        Run({cli, "-j", "1", "-f", "0", at("song.mid"), "-o", at("f0.mid")}, runs),
                         fromCsv, "csvmidi"});
+        rows.push_back(
+            {"SMF -> SMF by channel",
+             Run({cli, "-j", "1", "--by-channel", at("song.mid"), "-o", at("ch.mid")}, runs),
+             fromCsv, "csvmidi"});
         for (const Row& r : rows) {
             if (!r.kadenzo.ok) {
                 std::printf("%-22s failed\n", r.name.c_str());

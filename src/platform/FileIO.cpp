@@ -348,7 +348,20 @@ void OutputFile::WriteAll(std::string_view bytes) {
         }
         p += n;
         left -= static_cast<size_t>(n);
+        written_ += n;
     }
+    StartWriteBack();
+}
+
+void OutputFile::StartWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on what is written while the rest is still being made, so that the sync
+    // before the file takes its name has little left to wait for.
+    constexpr off_t kStep = off_t(8) << 20;
+    if (!Staged() || failed_ || written_ - flushedTo_ < kStep) return;
+    ::sync_file_range(fd_, flushedTo_, written_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
+    flushedTo_ = written_;
+#endif
 }
 
 void OutputFile::Flush() {

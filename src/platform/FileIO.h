@@ -84,6 +84,7 @@ public:
 private:
     void Flush();
     void WriteAll(std::string_view bytes);
+    void StartWriteBack();
     bool CommitInPlace();
     // Marks the file failed with the system's error number; returns false.
     bool Fail(int error);
@@ -96,6 +97,8 @@ private:
     bool direct_ = false;   // an existing device or pipe, written without a temporary file
     bool inPlace_ = false;  // an existing file overwritten at Commit(), without temporary file
     bool failed_ = false;
+    off_t written_ = 0;    // bytes written to the temporary file so far
+    off_t flushedTo_ = 0;  // how far its writing back to the disk has been started
     int error_ = 0;
     std::string buffer_;
 };
