@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "model/MusicalTime.h"
 #include "model/Utility.h"
+#include "platform/FileIO.h"
 #include "xf/MakerYamaha.h"
 
 using Kind = Message::Kind;
@@ -316,6 +317,44 @@ TEST(Startup, NameTablesAreThereFromTheStart) {
     EXPECT_EQ(EventType::UniversalName(true, std::string("\x55\x55", 2)), nullptr);
     EXPECT_EQ(Maker_YAMAHA::XFName.size(), 10u);
     EXPECT_EQ(EventType::gSeparator, "\t");
+}
+
+// A large output is synced on a thread of its own while it is written: it still lands whole
+// at its name, and one dropped on the way leaves nothing behind, with no sync left running.
+TEST(Threads, LargeOutputSyncedOnTheWay) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kadenzo-sync-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string piece(1 << 20, '\0');
+    const auto write = [&](OutputFile& file, int pieces) {
+        for (int i = 0; i < pieces; ++i) {
+            std::fill(piece.begin(), piece.end(), static_cast<char>('a' + i % 26));
+            file.Write(piece);
+        }
+    };
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.Open((dir / "whole.slg").string()));
+        write(file, 100);
+        EXPECT_TRUE(file.Commit());
+    }
+    std::ifstream in(dir / "whole.slg", std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(back.size(), size_t(100) << 20);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(back[(size_t(i) << 20) + 12345], static_cast<char>('a' + i % 26)) << i;
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.Open((dir / "dropped.slg").string()));
+        write(file, 70);
+        file.Abandon();
+        write(file, 1);  // nothing more goes anywhere
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"whole.slg"});
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct Job {
     OutputType type = OutputType::SMF;
     int sameTargetBefore = -1;  // the nearest earlier job with the same target
     int targetIsInput = -1;     // the input of the run that the target is, by any name
+    bool large = false;         // the input is large enough to keep a processor busy a while
 };
 
 // What became of one input.
@@ -64,6 +65,17 @@ bool Identify(const std::string& path, std::pair<dev_t, ino_t>& id) {
     return true;
 }
 
+// From this size an input's conversion is bound by the processor and its song takes memory
+// worth counting; a smaller one's time goes mostly to waiting for the disk.
+constexpr off_t kLargeInput = off_t(4) << 20;
+
+bool IsLarge(const std::string& input) {
+    struct stat st {};
+    // Standard input may be of any length.
+    if (input == "-") return true;
+    return ::stat(input.c_str(), &st) == 0 && st.st_size >= kLargeInput;
+}
+
 std::vector<Job> PlanJobs(const CliOptions& o) {
     std::string dir = o.dir;
     while (dir.size() > 1 && dir.back() == '/')
@@ -78,6 +90,7 @@ std::vector<Job> PlanJobs(const CliOptions& o) {
     for (const std::string& input : o.inputs) {
         Job job;
         job.input = input;
+        job.large = IsLarge(input);
         if (dir.empty()) {
             job.target = o.output;
             job.type = o.TypeFor(o.output);
@@ -227,12 +240,17 @@ Outcome RefuseRewrite(const Job& job, const Job& earlier, CliSink& sink) {
 constexpr size_t kMaxThreads = 64;
 
 // The files converted by a few threads, each taking the earliest file it may convert (one whose
-// output no file still being converted may write); each file's lines are kept and printed in
-// the order of the files, as they become due.
+// output no file still being converted may write, and a large one only while fewer than
+// `largeAtOnce` large ones are under way); each file's lines are kept and printed in the order
+// of the files, as they become due.
 class ThreadPool {
 public:
-    ThreadPool(const std::vector<Job>& jobs, const CliRun& run, size_t size)
-        : jobs_(jobs), run_(run), outcomes_(jobs.size()), started_(jobs.size(), false) {
+    ThreadPool(const std::vector<Job>& jobs, const CliRun& run, size_t size, size_t largeAtOnce)
+        : jobs_(jobs),
+          run_(run),
+          largeAtOnce_(largeAtOnce),
+          outcomes_(jobs.size()),
+          started_(jobs.size(), false) {
         threads_.reserve(size);
         for (size_t i = 0; i < size; ++i)
             threads_.emplace_back([this] { Work(); });
@@ -264,7 +282,9 @@ private:
                 left = true;
                 const int before = jobs_[i].sameTargetBefore;
                 if (before >= 0 && !outcomes_[static_cast<size_t>(before)].done) continue;
+                if (jobs_[i].large && largeUnderWay_ >= largeAtOnce_) continue;
                 started_[i] = true;
+                if (jobs_[i].large) ++largeUnderWay_;
                 next = i;
                 return true;
             }
@@ -292,6 +312,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 outcomes_[i] = std::move(outcome);
+                if (jobs_[i].large) --largeUnderWay_;
             }
             done_.notify_all();
         }
@@ -299,6 +320,8 @@ private:
 
     const std::vector<Job>& jobs_;
     const CliRun& run_;
+    const size_t largeAtOnce_;
+    size_t largeUnderWay_ = 0;
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<Outcome> outcomes_;
@@ -308,10 +331,25 @@ private:
 
 // ---------------------------------------------------------------- the loop
 
+size_t Processors() {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+}
+
 size_t WantedThreads(const CliOptions& o) {
-    long wanted = o.jobs > 0 ? o.jobs : static_cast<long>(std::thread::hardware_concurrency());
-    if (wanted < 1) wanted = 1;
-    return std::min(static_cast<size_t>(wanted), kMaxThreads);
+    return o.jobs > 0 ? std::min(static_cast<size_t>(o.jobs), kMaxThreads) : Processors();
+}
+
+// Small files by default go on more threads than there are processors: each spends most of
+// its time waiting for its output to reach the disk, and the disk takes several such waits
+// at once about as fast as one.
+constexpr size_t kWaitingFilesPerProcessor = 4;
+
+size_t FileThreads(const CliOptions& o, const std::vector<Job>& jobs) {
+    const size_t wanted = WantedThreads(o);
+    const bool small = std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return !j.large; });
+    const size_t threads =
+        o.jobs > 0 || !small ? wanted : std::min(wanted * kWaitingFilesPerProcessor, kMaxThreads);
+    return std::min(threads, jobs.size());
 }
 
 bool MakeFolder(const std::string& dir, CliSink& sink) {
@@ -332,13 +370,15 @@ int RunConversions(const CliRun& run, CliSink& sink) {
     const std::vector<Job> jobs = PlanJobs(o);
     std::vector<Outcome> outcomes(jobs.size());
     // Files are converted side by side; threads that no file takes go to the tracks of a song.
+    // Large files, which keep a processor busy and hold their song, are never more at once
+    // than the threads asked for.
     const size_t wanted = WantedThreads(o);
-    const size_t threads = std::min(wanted, jobs.size());
+    const size_t threads = FileThreads(o, jobs);
     CliRun files = run;
     files.trackThreads =
         static_cast<int>(std::max<size_t>(1, wanted / std::max<size_t>(1, jobs.size())));
     if (threads > 1) {
-        outcomes = ThreadPool(jobs, files, threads).Run();
+        outcomes = ThreadPool(jobs, files, threads, wanted).Run();
     } else {
         // One file at a time on this thread, with the progress bar for a large one.
         for (size_t i = 0; i < jobs.size(); ++i) {

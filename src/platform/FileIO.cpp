@@ -273,6 +273,8 @@ bool OutputFile::Open(const std::string& path) {
     Abandon();
     failed_ = false;
     error_ = 0;
+    written_ = flushedTo_ = syncedTo_ = 0;
+    syncError_ = 0;
     path_ = path;
     toStdout_ = false;
     direct_ = false;
@@ -362,6 +364,27 @@ void OutputFile::StartWriteBack() {
     ::sync_file_range(fd_, flushedTo_, written_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
     flushedTo_ = written_;
 #endif
+    // A sync waits for the disk to keep all that was written since the last one. Syncs made on
+    // the way, on a thread of their own, leave the last one (before the name) little to wait
+    // for, while the rest of the file is made.
+    constexpr off_t kSyncStep = off_t(32) << 20;
+    if (!Staged() || failed_ || written_ - syncedTo_ < kSyncStep) return;
+    if (sync_.joinable()) {
+        // The last one still under way: a later write asks again.
+        if (syncing_.load(std::memory_order_acquire)) return;
+        sync_.join();
+    }
+    syncedTo_ = written_;
+    syncing_.store(true, std::memory_order_relaxed);
+    sync_ = std::thread([this, fd = fd_] {
+        if (::fdatasync(fd) != 0) syncError_ = errno;
+        syncing_.store(false, std::memory_order_release);
+    });
+}
+
+bool OutputFile::AwaitSync() {
+    if (sync_.joinable()) sync_.join();
+    return syncError_ == 0;
 }
 
 void OutputFile::Flush() {
@@ -465,6 +488,7 @@ bool OutputFile::Commit() {
     }
     // On the disk before it takes its name, so that a power loss never leaves an empty or
     // partial file under the name.
+    if (!AwaitSync() && !failed_) Fail(syncError_);
     if (!direct_ && !failed_ && ::fsync(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
@@ -480,6 +504,8 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
+    // The sync in the background uses the descriptor: it ends before the descriptor does.
+    AwaitSync();
     if (fd_ >= 0 && !toStdout_) ::close(fd_);
     fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());

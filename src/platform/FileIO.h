@@ -2,10 +2,12 @@
 // replaces the chosen name only when every write and the close succeeded.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/Platform.h"
 
@@ -85,6 +87,8 @@ private:
     void Flush();
     void WriteAll(std::string_view bytes);
     void StartWriteBack();
+    // Waits for the sync started in the background, if any; false when it failed.
+    bool AwaitSync();
     bool CommitInPlace();
     // Marks the file failed with the system's error number; returns false.
     bool Fail(int error);
@@ -99,6 +103,10 @@ private:
     bool failed_ = false;
     off_t written_ = 0;    // bytes written to the temporary file so far
     off_t flushedTo_ = 0;  // how far its writing back to the disk has been started
+    off_t syncedTo_ = 0;   // how far a sync in the background has been started
+    std::thread sync_;     // that sync, until joined
+    std::atomic<bool> syncing_{false};
+    int syncError_ = 0;    // its error number, read once it has ended
     int error_ = 0;
     std::string buffer_;
 };

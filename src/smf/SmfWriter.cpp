@@ -152,7 +152,10 @@ TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
     chunk.WriteSMF(out, local);
     room.events = std::move(chunk.Events);
     room.events.clear();
-    return {std::move(out.Buffer())};
+    // Moved in, not listed: a list's elements would be copied into new memory.
+    Pieces pieces;
+    pieces.push_back(std::move(out.Buffer()));
+    return pieces;
 }
 
 void SmfStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
