@@ -70,7 +70,7 @@ public:
     // Tracks after the first may be made ready on other threads instead: Render makes the bytes
     // Track would write, in pieces, on any thread, with a song of that thread (whose sink keeps
     // what is said); Put writes them, in track order, on the reading thread, with what was said.
-    using Pieces = std::vector<std::string>;
+    using Pieces = ::Pieces;
     virtual bool Renders() const { return false; }
     virtual Pieces Render(const ChunkMTrk& /*track*/, Song& /*local*/, TrackRoom& /*room*/) const {
         return {};

@@ -125,10 +125,15 @@ public:
     // The stop of an allocation that failed: whatever was under way is abandoned.
     void OutOfMemory() const;
 
-    // Called once per pass of every long loop (a progress display may count them).
-    void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+    // Called once per pass of every long loop (a progress display may count them), or once
+    // every `every` passes (a power of two) where a pass is too short to call out each time.
+    void SetYield(std::function<void()> yield, uint32_t every = 1) {
+        yield_ = std::move(yield);
+        yieldMask_ = every - 1;
+        yieldPasses_ = 0;
+    }
     void Yield() const {
-        if (yield_) yield_();
+        if (yield_ && (++yieldPasses_ & yieldMask_) == 0) yield_();
     }
 
     // The settings the song was last read with (the name of middle C of its note lines).
@@ -159,6 +164,8 @@ public:
 private:
     Message::Sink* sink_;
     std::function<void()> yield_;
+    uint32_t yieldMask_ = 0;
+    mutable uint32_t yieldPasses_ = 0;
     SlgSettings readSettings_;
     std::vector<BeatFrame> frames_;
     EventMetaBeat defaultBeat_;

@@ -1,30 +1,68 @@
 #include "model/TrackWorkers.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "model/Song.h"
+#include "platform/BigMemory.h"
 
-std::string PiecePool::Take(size_t size) {
-    std::string piece;
+Piece::Piece() : data_(static_cast<char*>(BigMemory::Allocate(kSize, true))) {}
+
+Piece::~Piece() {
+    BigMemory::Free(data_, kSize);
+}
+
+Piece::Piece(Piece&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+Piece& Piece::operator=(Piece&& other) noexcept {
+    if (this != &other) {
+        BigMemory::Free(data_, kSize);
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+size_t Piece::Append(std::string_view bytes) {
+    const size_t n = std::min(bytes.size(), Room());
+    std::memcpy(data_ + size_, bytes.data(), n);
+    size_ += n;
+    return n;
+}
+
+Piece PiecePool::Take() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!free_.empty()) {
-            piece = std::move(free_.back());
+            Piece piece = std::move(free_.back());
             free_.pop_back();
+            piece.Clear();
+            return piece;
         }
     }
-    piece.clear();
-    piece.reserve(size);
-    return piece;
+    return Piece();
 }
 
-void PiecePool::Give(std::vector<std::string>&& pieces) {
+void PiecePool::Give(Pieces&& pieces) {
     // All are kept: a piece taken from here is one fewer made, so the pool never holds more
     // than the most pieces that were in use at once (the tracks in flight).
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::string& piece : pieces)
+    for (Piece& piece : pieces)
         free_.push_back(std::move(piece));
     pieces.clear();
+}
+
+void PiecePool::Append(Pieces& pieces, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (pieces.empty() || pieces.back().Room() == 0) pieces.push_back(Take());
+        bytes.remove_prefix(pieces.back().Append(bytes));
+    }
 }
 
 // What every worker's song starts from: the song as it stands after its first track, which
@@ -144,12 +182,13 @@ void TrackWorkers::Run() {
         local.ReserveLeft = SIZE_MAX;
         local.SetSink(job->readSaid);
         // A cancel, or a job no longer wanted, is looked for every so many events.
-        local.SetYield([&local, job, this, calls = 0u]() mutable {
-            if ((++calls & 63) != 0) return;
-            if (job->abandoned.load(std::memory_order_relaxed) ||
-                canceled_.load(std::memory_order_relaxed))
-                local.gProgressCanceled = true;
-        });
+        local.SetYield(
+            [&local, job, this] {
+                if (job->abandoned.load(std::memory_order_relaxed) ||
+                    canceled_.load(std::memory_order_relaxed))
+                    local.gProgressCanceled = true;
+            },
+            64);
         bool ok = false;
         try {
             ok = work_(*job, *track, local, room);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,17 +22,43 @@
 
 class Song;
 
-// Buffers for the bytes of tracks made on other threads, given back once written: memory that
-// is already touched, instead of new pages for every piece.
+// A piece of a track's bytes made on another thread: a block of memory that can be backed by a
+// huge page, since fresh memory in small pages costs a fault every 4 KB.
+class Piece {
+public:
+    static constexpr size_t kSize = size_t(2) << 20;
+    Piece();
+    ~Piece();
+    Piece(Piece&& other) noexcept;
+    Piece& operator=(Piece&& other) noexcept;
+    Piece(const Piece&) = delete;
+    Piece& operator=(const Piece&) = delete;
+
+    std::string_view View() const { return {data_, size_}; }
+    size_t Room() const { return data_ ? kSize - size_ : 0; }
+    // Appends as much of bytes as there is room for; returns how much.
+    size_t Append(std::string_view bytes);
+    void Clear() { size_ = 0; }
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+using Pieces = std::vector<Piece>;
+
+// The pieces of tracks made on other threads, given back once written: memory that is already
+// touched, instead of new pages for every piece.
 class PiecePool {
 public:
-    // An empty string with room for at least size bytes.
-    std::string Take(size_t size);
-    void Give(std::vector<std::string>&& pieces);
+    // An empty piece.
+    Piece Take();
+    void Give(Pieces&& pieces);
+    // Appends bytes to the last of pieces, taking new ones as it fills.
+    void Append(Pieces& pieces, std::string_view bytes);
 
 private:
     std::mutex mutex_;
-    std::vector<std::string> free_;
+    Pieces free_;
 };
 
 // What a thread that makes tracks ready keeps from one track to the next: room already touched.
@@ -40,6 +67,7 @@ struct TrackRoom {
     EventList events;
     EventList scratch;
     Arena ends;
+    std::string text;  // bytes being made, before they go into pieces
 };
 
 class TrackWorkers {
@@ -53,7 +81,7 @@ public:
         bool ok = false;
         size_t end = 0;                    // where the track's reader ended
         TrackPtr track;                    // the chunk, without its events
-        std::vector<std::string> bytes;    // in pieces
+        Pieces bytes;
         Message::RecordingSink readSaid;   // said while the track was read, with its places
         Message::RecordingSink writeSaid;  // said while its bytes were made
         bool isXFIH = false;

@@ -258,22 +258,25 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     PiecePool& pool = *room.pieces;
     SlgTimeContext context(*context_);
     context.BeginSection(false, track.Type == "MTrk");
-    // Pieces of one size, each grown once: a long track's text is never copied to grow.
+    // Made in room already touched, a piece at a time, then copied into the pieces handed on.
     Pieces pieces;
-    std::string text = pool.Take(kPiece + 4096);
+    std::string& text = room.text;
+    text.clear();
+    text.reserve(kPiece + 4096);
     AppendTrackSection(text, track, context, local, settings_, [&] {
-        pieces.push_back(std::move(text));
-        text = pool.Take(kPiece + 4096);
+        pool.Append(pieces, text);
+        text.clear();
     });
-    pieces.push_back(std::move(text));
+    pool.Append(pieces, text);
+    text.clear();
     return pieces;
 }
 
 void SlgStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
     said.ReplayOn(song_->Sink());
     Spill();
-    for (const std::string& piece : bytes)
-        file_.Write(piece);
+    for (const Piece& piece : bytes)
+        file_.Write(piece.View());
 }
 
 bool SlgStreamWriter::Finish() {

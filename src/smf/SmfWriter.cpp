@@ -146,15 +146,16 @@ TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
     chunk.Type = "MTrk";
     chunk.Events = std::move(room.events);
     InSongOrder(track, chunk, room.scratch, room.ends);
+    // Made in room already touched, then copied into the pieces handed on.
     ByteWriter out;
-    // An event takes a few bytes: room for most tracks at once.
-    out.Buffer() = room.pieces->Take(chunk.Events.size() * 4 + 64);
+    out.Buffer().swap(room.text);
+    out.Clear();
     chunk.WriteSMF(out, local);
     room.events = std::move(chunk.Events);
     room.events.clear();
-    // Moved in, not listed: a list's elements would be copied into new memory.
     Pieces pieces;
-    pieces.push_back(std::move(out.Buffer()));
+    room.pieces->Append(pieces, out.Bytes());
+    out.Buffer().swap(room.text);
     return pieces;
 }
 
@@ -163,8 +164,8 @@ void SmfStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& sai
     said_.entries.insert(said_.entries.end(), said.entries.begin(), said.entries.end());
     file_.Write(out_.Bytes());
     out_.Clear();
-    for (const std::string& piece : bytes)
-        file_.Write(piece);
+    for (const Piece& piece : bytes)
+        file_.Write(piece.View());
     ++tracks_;
 }
 
