@@ -36,7 +36,7 @@ std::set<std::string> Listing(const fs::path& dir) {
 // A batch over a folder tree with repeated names, a file that is no song, a missing file, names
 // without extension and a missing output folder: every readable file is converted, nothing is
 // written over, each file's messages come in input order, whether one process converts the
-// files or several workers do.
+// files or several workers do (the default: four a processor for files this small).
 TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
     const std::string song = Slurp(examples_ / "song.mid");
     Spit(dir_ / "a/song.mid", "not a song");
@@ -58,10 +58,11 @@ TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
         ": ファイルを開くことができません。 ファイルが見つかりません。\n" +
         "変換 3、中止 3、警告あり 0\n";
     const std::string songText = Slurp(fixtures_ / "golden" / "song.slg");
-    for (const char* jobs : {"-j 1", "-j 2", "-j 4"}) {
+    for (const char* jobs : {"-j 1", "-j 2", "-j 4", ""}) {
         SCOPED_TRACE(jobs);
         fs::remove_all(dir_ / "out");
-        CliRun run = Cli(std::string(jobs) + " -t slg " + inputs + "-d " + out + "/");
+        CliRun run = Cli(std::string(jobs) + (*jobs ? " " : "") + "-t slg " + inputs + "-d " +
+                         out + "/");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, expected);
         EXPECT_EQ(Listing(out), (std::set<std::string>{"song.SLG", "track1.SLG", "track2.SLG"}));
