@@ -293,7 +293,7 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
 }
 
 // A batch of many small songs, and one of a few large ones, with the default number of threads
-// (one per processor) against one thread.
+// (one per processor, more for small files) against one thread.
 void Batches(const std::string& cli, const std::filesystem::path& dir, int runs) {
     std::printf(
         "\nbatches to SLG with the default threads (%u processors) and with -j 1: "
