@@ -339,7 +339,8 @@ TEST(Threads, LargeOutputSyncedOnTheWay) {
         EXPECT_TRUE(file.Commit());
     }
     std::ifstream in(dir / "whole.slg", std::ios::binary);
-    std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string back(std::filesystem::file_size(dir / "whole.slg"), '\0');
+    in.read(back.data(), static_cast<std::streamsize>(back.size()));
     ASSERT_EQ(back.size(), size_t(100) << 20);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(back[(size_t(i) << 20) + 12345], static_cast<char>('a' + i % 26)) << i;
