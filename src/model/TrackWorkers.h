@@ -40,6 +40,7 @@ struct TrackRoom {
     EventList events;
     EventList scratch;
     Arena ends;
+    std::vector<std::string> lanes;
 };
 
 class TrackWorkers {
