@@ -249,8 +249,8 @@ void Hostile(const std::string& cli, const std::filesystem::path& dir, double so
                 file.seconds, pipe.seconds);
 }
 
-// The largest song on one thread and on two: the tracks of a song that keeps them are converted
-// side by side; format 0 and by-channel hold the whole song.
+// The largest song on one thread and on two: the tracks of a song are read and made ready side by
+// side; format 0 and by-channel then merge them on one thread.
 void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& dir, double mb,
                          int runs) {
     auto at = [&dir](const char* name) { return (dir / name).string(); };

@@ -1,5 +1,6 @@
-// Songs written while they are read, a track at a time: the file and the messages of the song
-// read whole and written with its own tracks, and nothing left behind by a read that stops.
+// Songs written while they are read, a track at a time (their own tracks, or tracks merged or
+// rebuilt by channel once the read is over): the file and the messages of the song read whole and
+// then written, and nothing left behind by a read that stops.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,10 +39,11 @@ struct Outcome {
     size_t readMessages = 0;  // the first messages, of the read
 };
 
-OutputRequest Request(WriteOptions::FileType type, int format = -1) {
+OutputRequest Request(WriteOptions::FileType type, int format = -1, bool byChannel = false) {
     OutputRequest request;
     request.fileType = type;
     request.format = format;
+    request.byChannel = byChannel;
     return request;
 }
 
@@ -124,7 +126,12 @@ protected:
                 for (size_t i = 0; i < streamed.messages.size() && i < whole.messages.size(); ++i)
                     EXPECT_EQ(streamed.messages[i].where, whole.messages[i].where) << i;
                 EXPECT_EQ(streamed.written, whole.written);
-                EXPECT_EQ(streamed.bytes, whole.bytes);
+                // Where they part rather than a diff, which a long song's bytes make too large.
+                const auto parted = std::mismatch(streamed.bytes.begin(), streamed.bytes.end(),
+                                                  whole.bytes.begin(), whole.bytes.end());
+                EXPECT_TRUE(streamed.bytes == whole.bytes)
+                    << "sizes " << streamed.bytes.size() << " and " << whole.bytes.size()
+                    << ", first different byte " << (parted.first - streamed.bytes.begin());
             } else {
                 // Read alone (the song is written when a caller asks).
                 EXPECT_EQ(streamed.messages, Entries(whole.messages.begin(),
@@ -168,8 +175,11 @@ const std::vector<SongFile>& EverySong() {
     return songs;
 }
 
-const OutputRequest kEveryRequest[] = {kSlg, kSmf, Request(WriteOptions::FileType::SMF, 1),
+const OutputRequest kEveryRequest[] = {kSlg,
+                                       kSmf,
+                                       Request(WriteOptions::FileType::SMF, 1),
                                        Request(WriteOptions::FileType::SMF, 0),
+                                       Request(WriteOptions::FileType::SMF, -1, true),
                                        Request(WriteOptions::FileType::SLG, 0)};
 
 // One test per song, named after its file: every way of writing it, streamed, gives the file and
@@ -217,6 +227,22 @@ TEST_F(StreamWriteTest, ChunksAnywhereAndTheFirstTracksMap) {
     EXPECT_TRUE(ExpectSame(test::Header(1, 0, 480) + Chunk("XFKM", lyric.Body()), kSlg, "xf only"));
 }
 
+// Tracks merged or rebuilt by channel that grow longer than what the writer holds before handing
+// it to the file: their lengths are put in where they are by then.
+TEST_F(StreamWriteTest, LongTracksMadeOfOthers) {
+    Track a, b;
+    for (int i = 0; i < 80000; ++i) {
+        a.On(10, 0, 60).Off(10, 0, 60);
+        b.On(i % 2 ? 20 : 0, 1, 64).Off(0, 1, 64);
+    }
+    a.SysEx(0, 0xF0, std::string(300000, '\x7F') + "\xF7").End();
+    b.End(7);
+    const std::string song = test::Smf(1, 480, {a, b});
+    for (const OutputRequest& request :
+         {Request(WriteOptions::FileType::SMF, 0), Request(WriteOptions::FileType::SMF, -1, true)})
+        EXPECT_TRUE(ExpectSame(song, request, "long tracks"));
+}
+
 // A track whose events end elsewhere than its stated length leads the reader to other chunks
 // than the lengths promise: the header's number of tracks follows what was read, also when it
 // gains or loses a digit.
@@ -243,7 +269,8 @@ TEST_F(StreamWriteTest, NumberOfTracksFollowsWhatWasRead) {
                 {"swallowed 1 of 10", test::Header(1, 10, 480) + swallowing + tracks(9)},
                 {"hidden 10 in 9", test::Header(1, 9, 480) + hidden + tracks(8)}};
     for (const auto& r : rows)
-        EXPECT_TRUE(ExpectSame(r.song, kSlg, r.name));
+        for (const OutputRequest& request : {kSlg, Request(WriteOptions::FileType::SMF, 0)})
+            EXPECT_TRUE(ExpectSame(r.song, request, r.name));
 }
 
 }  // namespace

@@ -208,7 +208,11 @@ Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBa
     if (!converter.Streamed()) return WriteSong(converter, job, run, sink, bar);
     Outcome outcome;
     sink.StartWriting(OutputName(job.target));
+    // Tracks merged or rebuilt are written once the read is over, with a bar of their own.
+    if (bar && smf && smf->EventsLeft() > 0)
+        bar->StartWrite(song, smf->EventsLeft(), converter.InputLength());
     outcome.written = slg ? slg->Finish() : smf->Finish();
+    if (bar) bar->Finish();
     outcome.stopped = !outcome.written || sink.Stopped();
     outcome.cautioned = sink.Cautioned();
     return outcome;

@@ -70,12 +70,13 @@ public:
     // Tracks after the first may be made ready on other threads instead: Render makes the bytes
     // Track would write, in pieces, on any thread, with a song of that thread (whose sink keeps
     // what is said); Put writes them, in track order, on the reading thread, with what was said.
+    // Put may keep pieces, taking them out of bytes; those left are room for later tracks.
     using Pieces = ::Pieces;
     virtual bool Renders() const { return false; }
     virtual Pieces Render(const ChunkMTrk& /*track*/, Song& /*local*/, TrackRoom& /*room*/) const {
         return {};
     }
-    virtual void Put(const Pieces& /*bytes*/, const Message::RecordingSink& /*said*/) {}
+    virtual void Put(Pieces& /*bytes*/, const Message::RecordingSink& /*said*/) {}
 };
 
 class Converter {
@@ -241,6 +242,15 @@ bool KeepsItsTracks(const Song& song, const OutputRequest& request);
 // The header a write gives the song read: its division word, the format and number of tracks
 // written, and the header length (a length kept from the input tells the SLG writer to caution).
 ChunkMThd OutputHeader(const ChunkMThd& song, int32_t format, int32_t tracks, int32_t length = 6);
+
+// A MIDI port meta event: a merged or by-channel song leaves it out.
+bool IsMidiPort(const EventType& e);
+
+// The track of a song rebuilt by channel that an event goes to, of kChannelLayout: 0 the
+// conductor track (tempo, meter, key, copyright, and events of no channel), 1 system exclusive,
+// 2 to 17 channels 1 to 16. The tracks left empty are not written.
+constexpr size_t kChannelLayout = 18;
+size_t ChannelLayoutIndex(const EventType& e);
 
 // Puts the end of track of a list last: an end standing elsewhere is taken out, and what make
 // gives (from the time of the list's last event and the end taken out, none when there was none)

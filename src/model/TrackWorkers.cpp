@@ -9,11 +9,18 @@
 
 Piece::Piece() : data_(static_cast<char*>(BigMemory::Allocate(kSize, true))) {}
 
+Piece Piece::Text(std::string text) {
+    Piece piece{NoBlock{}};
+    piece.text_ = std::move(text);
+    return piece;
+}
+
 Piece::~Piece() {
     BigMemory::Free(data_, kSize);
 }
 
-Piece::Piece(Piece&& other) noexcept : data_(other.data_), size_(other.size_) {
+Piece::Piece(Piece&& other) noexcept
+    : data_(other.data_), size_(other.size_), text_(std::move(other.text_)) {
     other.data_ = nullptr;
     other.size_ = 0;
 }
@@ -23,6 +30,7 @@ Piece& Piece::operator=(Piece&& other) noexcept {
         BigMemory::Free(data_, kSize);
         data_ = other.data_;
         size_ = other.size_;
+        text_ = std::move(other.text_);
         other.data_ = nullptr;
         other.size_ = 0;
     }
@@ -54,7 +62,7 @@ void PiecePool::Give(Pieces&& pieces) {
     // than the most pieces that were in use at once (the tracks in flight).
     std::lock_guard<std::mutex> lock(mutex_);
     for (Piece& piece : pieces)
-        free_.push_back(std::move(piece));
+        if (piece.IsBlock()) free_.push_back(std::move(piece));
     pieces.clear();
 }
 

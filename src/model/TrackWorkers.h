@@ -23,26 +23,35 @@
 class Song;
 
 // A piece of a track's bytes made on another thread: a block of memory that can be backed by a
-// huge page, since fresh memory in small pages costs a fault every 4 KB.
+// huge page, since fresh memory in small pages costs a fault every 4 KB; or bytes made as a
+// string of their own size, to be kept (Text).
 class Piece {
 public:
     static constexpr size_t kSize = size_t(2) << 20;
     Piece();
+    static Piece Text(std::string text);
+    // The bytes of a Text piece, taken out of it.
+    std::string TakeText() { return std::move(text_); }
+    bool IsBlock() const { return data_ != nullptr; }
     ~Piece();
     Piece(Piece&& other) noexcept;
     Piece& operator=(Piece&& other) noexcept;
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
 
-    std::string_view View() const { return {data_, size_}; }
+    std::string_view View() const { return data_ ? std::string_view(data_, size_) : text_; }
     size_t Room() const { return data_ ? kSize - size_ : 0; }
     // Appends as much of bytes as there is room for; returns how much.
     size_t Append(std::string_view bytes);
     void Clear() { size_ = 0; }
 
 private:
+    struct NoBlock {};
+    explicit Piece(NoBlock) {}
+
     char* data_ = nullptr;
     size_t size_ = 0;
+    std::string text_;
 };
 using Pieces = std::vector<Piece>;
 
@@ -68,6 +77,7 @@ struct TrackRoom {
     EventList scratch;
     Arena ends;
     std::string text;  // bytes being made, before they go into pieces
+    std::vector<std::string> lanes;  // of a track merged or rebuilt by channel
 };
 
 class TrackWorkers {

@@ -461,6 +461,17 @@ bool OutputFile::ReplaceStart(size_t length, std::string_view start) {
     return true;
 }
 
+bool OutputFile::Overwrite(size_t at, std::string_view bytes) {
+    if (!Staged() || failed_) return false;
+    Flush();
+    if (failed_) return false;
+    if (static_cast<off_t>(at + bytes.size()) > written_) return Fail(EINVAL);
+    errno = 0;
+    if (!PwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at)))
+        return Fail(errno != 0 ? errno : EIO);
+    return true;
+}
+
 bool OutputFile::CommitInPlace() {
     // The old contents are replaced in one go that the end signals do not cut short.
     SignalBlock block;

@@ -82,6 +82,9 @@ public:
     // Replaces the first `length` bytes written so far with `start`, moving what follows (a
     // staged file only); false when that failed (the file is then failed too).
     bool ReplaceStart(size_t length, std::string_view start);
+    // Writes bytes over those written so far from offset at on (a staged file only); false when
+    // that failed (the file is then failed too).
+    bool Overwrite(size_t at, std::string_view bytes);
 
 private:
     void Flush();

@@ -272,7 +272,7 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     return pieces;
 }
 
-void SlgStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
+void SlgStreamWriter::Put(Pieces& bytes, const Message::RecordingSink& said) {
     said.ReplayOn(song_->Sink());
     Spill();
     for (const Piece& piece : bytes)

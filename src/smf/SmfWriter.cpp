@@ -2,8 +2,11 @@
 // chunks unchanged.
 #include "smf/SmfWriter.h"
 
+#include <algorithm>
+
 #include "model/Converter.h"
 #include "model/Song.h"
+#include "model/Utility.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
@@ -91,22 +94,54 @@ SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& re
     chunk_.Type = "MTrk";
 }
 
+bool SmfStreamWriter::ShapeFor(const Song& song, const OutputRequest& request, Shape& shape) {
+    if (KeepsItsTracks(song, request)) {
+        shape = Shape::OwnTracks;
+        return true;
+    }
+    // The tracks of an SMF are each in song order as read (their times never go back, their
+    // serial numbers rise), so merging them as they come gives the song's order; the sections of
+    // an SLG document need not be.
+    WriteOptions options;
+    std::string why;
+    if (!song.gMThd->IsSMFFile || request.fileType != WriteOptions::FileType::SMF ||
+        !ResolveOutput(song, request, options, why) || options.xfsm || options.lyric)
+        return false;
+    if (options.format == 0) {
+        shape = Shape::Merged;  // (a format 0 song keeps its track, above)
+        return true;
+    }
+    if (options.reConstruct) {
+        shape = Shape::ByChannel;
+        return true;
+    }
+    return false;
+}
+
 bool SmfStreamWriter::Begin(ByteReader& /*stream*/, Song& song) {
     song_ = &song;
-    if (!song.gMThd || path_ == "-" || !KeepsItsTracks(song, request_)) return false;
+    if (!song.gMThd || path_ == "-" || !ShapeFor(song, request_, shape_)) return false;
     if (!file_.Open(path_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
         file_.Abandon();
         return false;
     }
-    // The number of tracks is put in once they are all read.
-    OutputHeader(*song.gMThd, song.gMThd->Format, 0).WriteSMF(out_);
+    if (shape_ == Shape::OwnTracks) {
+        // The number of tracks is put in once they are all read.
+        OutputHeader(*song.gMThd, song.gMThd->Format, 0).WriteSMF(out_);
+    } else {
+        lanes_.assign(shape_ == Shape::Merged ? 1 : kChannelLayout, {});
+    }
     return true;
 }
 
 void SmfStreamWriter::Spill() {
-    if (out_.Position() < (1 << 20)) return;
+    if (out_.Position() >= (1 << 20)) Flush();
+}
+
+void SmfStreamWriter::Flush() {
     file_.Write(out_.Bytes());
+    handed_ += out_.Position();
     out_.Clear();
 }
 
@@ -133,7 +168,71 @@ void SmfStreamWriter::InSongOrder(const ChunkMTrk& track, ChunkMTrk& chunk, Even
     chunk.TrackNumber = track.TrackNumber;
 }
 
+namespace {
+
+// Stands in for a song's sink while what the song says is not to be heard.
+class Unheard {
+public:
+    explicit Unheard(Song& song) : song_(song), sink_(song.Sink()) { song.SetSink(unheard_); }
+    ~Unheard() { song_.SetSink(sink_); }
+    Unheard(const Unheard&) = delete;
+    Unheard& operator=(const Unheard&) = delete;
+
+private:
+    Song& song_;
+    Message::Sink& sink_;
+    Message::RecordingSink unheard_;
+};
+
+}  // namespace
+
+size_t SmfStreamWriter::Encode(const ChunkMTrk& track, Shape shape, Song& song, Lanes& lanes,
+                               int32_t& latest) {
+    const size_t count = shape == Shape::Merged ? 1 : kChannelLayout;
+    lanes.resize(count);
+    std::vector<ByteWriter> bodies(count);
+    for (size_t i = 0; i < count; ++i) {
+        bodies[i].Buffer().swap(lanes[i]);
+        bodies[i].Clear();
+    }
+    std::vector<int32_t> previous(count, 0);
+    size_t events = 0;
+    {
+        // Nothing is said here: a delta time here is counted within the lane, not as it will be
+        // written. What writing the events says is said as the merged tracks are written.
+        const Unheard quiet(song);
+        for (const EventPtr e : track.Events) {
+            latest = std::max(latest, e->Time);
+            if (IsMidiPort(*e) || e->IsEndOfTrack()) continue;
+            const size_t to = shape == Shape::Merged ? 0 : ChannelLayoutIndex(*e);
+            e->WriteSMF(bodies[to], previous[to], song);
+            previous[to] = e->Time;
+            ++events;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        bodies[i].Buffer().swap(lanes[i]);
+        // The room of a lane this track left empty goes: the tracks of most songs each keep to a
+        // channel or two, a different one each.
+        if (lanes[i].empty()) std::string().swap(lanes[i]);
+    }
+    return events;
+}
+
+void SmfStreamWriter::Keep(Lanes& lanes) {
+    for (size_t i = 0; i < lanes_.size() && i < lanes.size(); ++i)
+        if (!lanes[i].empty()) lanes_[i].push_back({tracks_, std::move(lanes[i])});
+    ++tracks_;
+}
+
 void SmfStreamWriter::Track(const ChunkMTrk& track) {
+    if (shape_ != Shape::OwnTracks) {
+        events_ += Encode(track, shape_, *song_, encoded_, latest_);
+        // Kept at their size; the room stays for the next track.
+        Lanes kept(encoded_.begin(), encoded_.end());
+        Keep(kept);
+        return;
+    }
     InSongOrder(track, chunk_, scratch_, ends_);
     WriteChunk(chunk_);
     chunk_.Events.clear();
@@ -142,6 +241,19 @@ void SmfStreamWriter::Track(const ChunkMTrk& track) {
 
 TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
                                             TrackRoom& room) const {
+    if (shape_ != Shape::OwnTracks) {
+        int32_t latest = 0;
+        const size_t events = Encode(track, shape_, local, room.lanes, latest);
+        // The lanes at their size, then the latest time and the number of events.
+        Pieces lanes;
+        for (const std::string& lane : room.lanes)
+            lanes.push_back(Piece::Text(lane));
+        ByteWriter last;
+        last.WriteInt32(latest);
+        last.WriteUInt32(static_cast<uint32_t>(events));
+        lanes.push_back(Piece::Text(last.Bytes()));
+        return lanes;
+    }
     ChunkMTrk chunk;
     chunk.Type = "MTrk";
     chunk.Events = std::move(room.events);
@@ -159,17 +271,152 @@ TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
     return pieces;
 }
 
-void SmfStreamWriter::Put(const Pieces& bytes, const Message::RecordingSink& said) {
+void SmfStreamWriter::Put(Pieces& bytes, const Message::RecordingSink& said) {
+    if (shape_ != Shape::OwnTracks) {
+        // Render said nothing, and made the lanes, the latest time and the number of events.
+        ByteReader last(ByteReader::View{}, bytes.back().View());
+        latest_ = std::max(latest_, last.ReadInt32());
+        events_ += last.ReadUInt32();
+        bytes.pop_back();
+        Lanes lanes;
+        for (Piece& piece : bytes)
+            lanes.push_back(piece.TakeText());
+        Keep(lanes);
+        bytes.clear();
+        return;
+    }
     // What writing has to say waits for the end of the read, as for the tracks written here.
     said_.entries.insert(said_.entries.end(), said.entries.begin(), said.entries.end());
-    file_.Write(out_.Bytes());
-    out_.Clear();
-    for (const Piece& piece : bytes)
+    Flush();
+    for (const Piece& piece : bytes) {
         file_.Write(piece.View());
+        handed_ += piece.View().size();
+    }
     ++tracks_;
 }
 
+namespace {
+
+// A variable-length number of an SMF, taken from at on.
+uint32_t TakeLength(const char*& at) {
+    uint32_t value = 0;
+    for (;;) {
+        const auto b = static_cast<uint8_t>(*at++);
+        value = (value << 7) | (b & 0x7F);
+        if (b < 0x80) return value;
+    }
+}
+
+// Copies the bytes of one event after its delta time, as the event wrote them, from at on;
+// returns where the next event starts. The length of a meta or system-exclusive event is written
+// again, so that what writing it says is said here.
+const char* CopyEvent(const char* at, ByteWriter& out, const Song& song) {
+    const auto status = static_cast<uint8_t>(*at);
+    if (status < 0xF0) {
+        // Program change and channel pressure have one data byte, the others two.
+        const size_t size = (status & 0xE0) == 0xC0 ? 2 : 3;
+        out.Write(std::string_view(at, size));
+        return at + size;
+    }
+    // The status, and a meta event's type.
+    const size_t head = status == 0xFF ? 2 : 1;
+    out.Write(std::string_view(at, head));
+    at += head;
+    const uint32_t length = TakeLength(at);
+    Utility::SaveVariableLength(out, static_cast<int32_t>(length), song);
+    out.Write(std::string_view(at, length));
+    return at + length;
+}
+
+}  // namespace
+
+void SmfStreamWriter::WriteMerged(const std::vector<Lane>& lanes, int32_t trackNumber) {
+    const Song& song = *song_;
+    out_.Write("MTrk");
+    out_.WriteUInt32(0);
+    const size_t start = handed_ + out_.Position();
+    // The next event of each lane; of one time, the earlier song track's event comes first.
+    struct Cursor {
+        uint32_t time;
+        size_t track;
+        const char* at;
+        const char* end;
+        void Load() { time += TakeLength(at); }
+    };
+    const auto later = [](const Cursor& a, const Cursor& b) {
+        return a.time != b.time ? a.time > b.time : a.track > b.track;
+    };
+    std::vector<Cursor> heap;
+    for (const Lane& lane : lanes) {
+        heap.push_back({0, lane.track, lane.bytes.data(), lane.bytes.data() + lane.bytes.size()});
+        heap.back().Load();
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    uint32_t previous = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Cursor& c = heap.back();
+        // A lane usually goes on for a while before another one's turn comes.
+        do {
+            Utility::SaveVariableLength(out_, static_cast<int32_t>(c.time - previous), song);
+            previous = c.time;
+            c.at = CopyEvent(c.at, out_, song);
+            song.Yield();
+            Spill();
+            if (c.at == c.end) break;
+            c.Load();
+        } while (heap.size() == 1 || !later(c, heap.front()));
+        if (c.at != c.end)
+            std::push_heap(heap.begin(), heap.end(), later);
+        else
+            heap.pop_back();
+    }
+    EventMetaEnd end;
+    end.SetProperty(trackNumber, -1, latest_, 0);
+    end.WriteSMF(out_, static_cast<int32_t>(previous), song);
+    // The length goes where room was left for it, in the file once it has been handed there (a
+    // failure there fails the file).
+    const auto length = static_cast<uint32_t>(handed_ + out_.Position() - start);
+    if (start - 4 >= handed_) {
+        out_.PatchUInt32(start - 4 - handed_, length);
+    } else {
+        ByteWriter field;
+        field.WriteUInt32(length);
+        file_.Overwrite(start - 4, field.Bytes());
+    }
+}
+
+bool SmfStreamWriter::FinishMerged() {
+    Song& song = *song_;
+    size_t tracks = 0;
+    for (const std::vector<Lane>& lanes : lanes_)
+        tracks += shape_ == Shape::Merged || !lanes.empty() ? 1 : 0;
+    OutputHeader(*song.gMThd, shape_ == Shape::Merged ? 0 : 1, static_cast<int32_t>(tracks))
+        .WriteSMF(out_);
+    int32_t number = 0;
+    for (std::vector<Lane>& lanes : lanes_) {
+        // A merged song has its one track even without events; rebuilt by channel, a channel
+        // without events has none.
+        if (shape_ == Shape::ByChannel && lanes.empty()) continue;
+        WriteMerged(lanes, number++);
+        std::vector<Lane>().swap(lanes);
+    }
+    for (const TrackPtr& chunk : {song.gXFIH, song.gXFKM}) {
+        if (!chunk) continue;
+        chunk->WriteSMF(out_, song);
+        Spill();
+    }
+    Flush();
+    if (!file_.Commit()) {
+        file_.Abandon();
+        song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file_.Error()));
+        return false;
+    }
+    return true;
+}
+
 bool SmfStreamWriter::Finish() {
+    if (shape_ != Shape::OwnTracks) return FinishMerged();
     Song& song = *song_;
     if (TooManyTracks(tracks_, song)) {
         file_.Abandon();
@@ -180,8 +427,7 @@ bool SmfStreamWriter::Finish() {
     // Told as a write after the read says it: without the read's place.
     for (const auto& said : said_.entries)
         song.Sink().Show(said.kind, said.message, said.explanation, {});
-    file_.Write(out_.Bytes());
-    out_.Clear();
+    Flush();
     ByteWriter header;
     OutputHeader(*song.gMThd, song.gMThd->Format, static_cast<int32_t>(tracks_)).WriteSMF(header);
     if (!file_.ReplaceStart(header.Bytes().size(), header.Bytes()) || !file_.Commit()) {

@@ -6,11 +6,21 @@
 #include "model/Song.h"
 #include "model/SongOrder.h"
 
-namespace {
-
 bool IsMidiPort(const EventType& e) {
     return e.Type1 == 0xFF && e.Type2 == 0x21;
 }
+
+size_t ChannelLayoutIndex(const EventType& e) {
+    if (e.Type1 == 0xF0 || e.Type1 == 0xF7) return 1;
+    if (e.Type1 == 0xFF && (e.Type2 == 0x02 || e.Type2 == 0x51 || e.Type2 == 0x54 ||
+                            e.Type2 == 0x58 || e.Type2 == 0x59))
+        return 0;
+    // No channel, or a prefix value beyond the sixteen channels: the conductor track.
+    if (e.Channel < 0 || e.Channel > 15) return 0;
+    return static_cast<size_t>(e.Channel) + 2;
+}
+
+namespace {
 
 EventPtr MakeEnd(Converter& conv, int32_t track, int32_t time, const std::string& timeString) {
     auto* end = conv.NewWorkEvent<EventMetaEnd>();
@@ -108,26 +118,14 @@ void Converter::ChangeTo0() {
 }
 
 void Converter::ChangeTo1() {
-    std::vector<TrackPtr> layout(18);
+    std::vector<TrackPtr> layout(kChannelLayout);
     for (auto& t : layout)
         t = std::make_shared<ChunkMTrk>();
     LatestEnd latest{song};
     ForEachWorking([&](const EventPtr e) {
         latest.See(*e);
         if (e->TrackNumber < 0 || IsMidiPort(*e) || Erased(*e)) return;
-        size_t index;
-        if (e->Type1 == 0xF0 || e->Type1 == 0xF7) {
-            index = 1;
-        } else if (e->Type1 == 0xFF && (e->Type2 == 0x02 || e->Type2 == 0x51 || e->Type2 == 0x54 ||
-                                        e->Type2 == 0x58 || e->Type2 == 0x59)) {
-            index = 0;
-        } else if (e->Channel < 0 || e->Channel > 15) {
-            // No channel, or a prefix value beyond the sixteen channels: the conductor track.
-            index = 0;
-        } else {
-            index = static_cast<size_t>(e->Channel) + 2;
-        }
-        layout[index]->Events.push_back(e);
+        layout[ChannelLayoutIndex(*e)]->Events.push_back(e);
     });
     const std::string endText = latest.Text();
     for (TrackPtr& t : layout) {
