@@ -61,8 +61,8 @@ TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
     for (const char* jobs : {"-j 1", "-j 2", "-j 4", ""}) {
         SCOPED_TRACE(jobs);
         fs::remove_all(dir_ / "out");
-        CliRun run = Cli(std::string(jobs) + (*jobs ? " " : "") + "-t slg " + inputs + "-d " +
-                         out + "/");
+        CliRun run =
+            Cli(std::string(jobs) + (*jobs ? " " : "") + "-t slg " + inputs + "-d " + out + "/");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, expected);
         EXPECT_EQ(Listing(out), (std::set<std::string>{"song.SLG", "track1.SLG", "track2.SLG"}));

@@ -115,9 +115,10 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
         ->type_name("C3|C4")
         ->check(OneOf({"C3", "C4"}, true));
     app.add_flag("--force", o.force, Tr("-d で: 実行の前からあったファイルを上書きします"));
-    app.add_option("-j,--jobs", o.jobs,
-                   Tr("N 個のスレッドで変換します。1～64 (既定: プロセッサ1つに1つ、小さなファイル"
-                      "にはその4倍まで)。複数のファイルを並べて、大きな曲はトラックを並べて変換します"))
+    app.add_option(
+           "-j,--jobs", o.jobs,
+           Tr("N 個のスレッドで変換します。1～64 (既定: プロセッサ1つに1つ、小さなファイル"
+              "にはその4倍まで)。複数のファイルを並べて、大きな曲はトラックを並べて変換します"))
         ->type_name("N")
         ->check(WholeNumber(1, 64));
     app.add_flag("-q,--quiet", o.quiet, Tr("中止のメッセージだけを表示します"));

@@ -76,7 +76,7 @@ struct TrackRoom {
     EventList events;
     EventList scratch;
     Arena ends;
-    std::string text;  // bytes being made, before they go into pieces
+    std::string text;                // bytes being made, before they go into pieces
     std::vector<std::string> lanes;  // of a track merged or rebuilt by channel
 };
 
@@ -89,8 +89,8 @@ public:
         int64_t startLine = 0;   // the lines counted before start (a document's)
         // Made by the worker.
         bool ok = false;
-        size_t end = 0;                    // where the track's reader ended
-        TrackPtr track;                    // the chunk, without its events
+        size_t end = 0;  // where the track's reader ended
+        TrackPtr track;  // the chunk, without its events
         Pieces bytes;
         Message::RecordingSink readSaid;   // said while the track was read, with its places
         Message::RecordingSink writeSaid;  // said while its bytes were made

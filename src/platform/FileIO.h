@@ -109,7 +109,7 @@ private:
     off_t syncedTo_ = 0;   // how far a sync in the background has been started
     std::thread sync_;     // that sync, until joined
     std::atomic<bool> syncing_{false};
-    int syncError_ = 0;    // its error number, read once it has ended
+    int syncError_ = 0;  // its error number, read once it has ended
     int error_ = 0;
     std::string buffer_;
 };

@@ -319,7 +319,9 @@ bool Converter::ReadSMF(ByteReader& stream) {
             const size_t next = length >= 0 && static_cast<uint64_t>(length) <= left
                                     ? at + 8 + static_cast<size_t>(length)
                                     : stream.Length();
-            if (!takeBack(static_cast<size_t>(TrackThreads) - 1)) return false;
+            // One more track than threads is kept under way: a thread that finishes finds the next
+            // one waiting while this one writes what came back.
+            if (!takeBack(static_cast<size_t>(TrackThreads))) return false;
             if (stream.Position() != at) continue;
             chunks.HandOff(at + 4, next, 0, [](ChunkMTrk& c, Song& local, ByteReader& reader) {
                 return c.ReadSMF(reader, local);
