@@ -211,9 +211,9 @@ bool Converter::ReadSLG(ByteReader& stream) {
                 size_t end = stream.Position();
                 int64_t lines = song.gReadLine;
                 SkipSection(stream.Bytes(), end, lines);
-                // One more track than threads is kept under way: a thread that finishes finds the
-                // next one waiting while this one writes what came back.
-                if (!takeBack(static_cast<size_t>(TrackThreads))) return false;
+                // As many sections under way as threads: each keeps its part of the document
+                // in memory.
+                if (!takeBack(static_cast<size_t>(TrackThreads) - 1)) return false;
                 chunks.HandOff(stream.Position(), end, song.gReadLine,
                                [](ChunkMTrk& c, Song& local, ByteReader& reader) {
                                    return c.ReadSLG(reader, local);
