@@ -57,24 +57,18 @@ std::string NameInFolder(const std::string& input, OutputType type) {
     return Files::ChangeExtension(name, ext);
 }
 
-// Which file a path names (device and inode), when it exists.
-bool Identify(const std::string& path, std::pair<dev_t, ino_t>& id) {
+// Which file a path names (device and inode), and its size, when it exists.
+bool Identify(const std::string& path, std::pair<dev_t, ino_t>& id, off_t* size = nullptr) {
     struct stat st {};
     if (path == "-" || ::stat(path.c_str(), &st) != 0) return false;
     id = {st.st_dev, st.st_ino};
+    if (size) *size = st.st_size;
     return true;
 }
 
 // From this size an input's conversion is bound by the processor and its song takes memory
 // worth counting; a smaller one's time goes mostly to waiting for the disk.
 constexpr off_t kLargeInput = off_t(4) << 20;
-
-bool IsLarge(const std::string& input) {
-    struct stat st {};
-    // Standard input may be of any length.
-    if (input == "-") return true;
-    return ::stat(input.c_str(), &st) == 0 && st.st_size >= kLargeInput;
-}
 
 std::vector<Job> PlanJobs(const CliOptions& o) {
     std::string dir = o.dir;
@@ -83,14 +77,23 @@ std::vector<Job> PlanJobs(const CliOptions& o) {
     // The inputs of the run, by the files they name: no output may be one of them, whatever
     // its name and with or without --force, since it may still have to be read.
     std::map<std::pair<dev_t, ino_t>, int> inputs;
-    for (size_t i = 0; i < o.inputs.size(); ++i)
-        if (std::pair<dev_t, ino_t> id; Identify(o.inputs[i], id))
+    // Standard input may be of any length.
+    std::vector<bool> large(o.inputs.size(), true);
+    for (size_t i = 0; i < o.inputs.size(); ++i) {
+        std::pair<dev_t, ino_t> id;
+        off_t size = 0;
+        if (Identify(o.inputs[i], id, &size)) {
             inputs.emplace(id, static_cast<int>(i));
+            large[i] = size >= kLargeInput;
+        } else if (o.inputs[i] != "-") {
+            large[i] = false;  // it stops at once
+        }
+    }
     std::vector<Job> jobs;
     for (const std::string& input : o.inputs) {
         Job job;
         job.input = input;
-        job.large = IsLarge(input);
+        job.large = large[jobs.size()];
         if (dir.empty()) {
             job.target = o.output;
             job.type = o.TypeFor(o.output);

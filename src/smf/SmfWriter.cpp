@@ -145,12 +145,29 @@ void SmfStreamWriter::Flush() {
     out_.Clear();
 }
 
+namespace {
+
+// Sends what a song says to another sink while it lives.
+class SaidTo {
+public:
+    SaidTo(Song& song, Message::Sink& to) : song_(song), sink_(song.Sink()) { song.SetSink(to); }
+    ~SaidTo() { song_.SetSink(sink_); }
+    SaidTo(const SaidTo&) = delete;
+    SaidTo& operator=(const SaidTo&) = delete;
+
+private:
+    Song& song_;
+    Message::Sink& sink_;
+};
+
+}  // namespace
+
 void SmfStreamWriter::WriteChunk(const ChunkMTrk& chunk) {
-    // What writing has to say waits for the end of the read.
-    Message::Sink& sink = song_->Sink();
-    song_->SetSink(said_);
-    chunk.WriteSMF(out_, *song_);
-    song_->SetSink(sink);
+    {
+        // What writing has to say waits for the end of the read.
+        const SaidTo later(*song_, said_);
+        chunk.WriteSMF(out_, *song_);
+    }
     Spill();
 }
 
@@ -168,24 +185,6 @@ void SmfStreamWriter::InSongOrder(const ChunkMTrk& track, ChunkMTrk& chunk, Even
     chunk.TrackNumber = track.TrackNumber;
 }
 
-namespace {
-
-// Stands in for a song's sink while what the song says is not to be heard.
-class Unheard {
-public:
-    explicit Unheard(Song& song) : song_(song), sink_(song.Sink()) { song.SetSink(unheard_); }
-    ~Unheard() { song_.SetSink(sink_); }
-    Unheard(const Unheard&) = delete;
-    Unheard& operator=(const Unheard&) = delete;
-
-private:
-    Song& song_;
-    Message::Sink& sink_;
-    Message::RecordingSink unheard_;
-};
-
-}  // namespace
-
 size_t SmfStreamWriter::Encode(const ChunkMTrk& track, Shape shape, Song& song, Lanes& lanes,
                                int32_t& latest) {
     const size_t count = shape == Shape::Merged ? 1 : kChannelLayout;
@@ -200,7 +199,8 @@ size_t SmfStreamWriter::Encode(const ChunkMTrk& track, Shape shape, Song& song, 
     {
         // Nothing is said here: a delta time here is counted within the lane, not as it will be
         // written. What writing the events says is said as the merged tracks are written.
-        const Unheard quiet(song);
+        Message::RecordingSink unheard;
+        const SaidTo quiet(song, unheard);
         for (const EventPtr e : track.Events) {
             latest = std::max(latest, e->Time);
             if (IsMidiPort(*e) || e->IsEndOfTrack()) continue;
