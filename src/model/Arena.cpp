@@ -9,6 +9,10 @@ namespace {
 // Blocks grow from small (a small song touches little memory) to large (a long song needs few).
 constexpr size_t kFirstBlock = size_t(64) << 10;
 constexpr size_t kLargestBlock = size_t(8) << 20;
+// Where many objects are expected: a huge page of objects, and one of owners (a long track of
+// texts).
+constexpr size_t kManyFirstBlock = size_t(2) << 20;
+constexpr size_t kManyOwners = (size_t(2) << 20) / (2 * sizeof(void*));
 
 }  // namespace
 
@@ -21,8 +25,9 @@ void Arena::NewBlock(size_t atLeast) {
         end_ = b.data + b.size;
         return;
     }
+    const size_t first = many_ ? kManyFirstBlock : kFirstBlock;
     const size_t grown =
-        blocks_.empty() ? kFirstBlock : std::min(blocks_[current_].size * 2, kLargestBlock);
+        blocks_.empty() ? first : std::min(blocks_[current_].size * 2, kLargestBlock);
     const size_t size = std::max(grown, atLeast);
     char* data = static_cast<char*>(BigMemory::Allocate(size, true));
     Sanitizer::Poison(data, size);
@@ -46,6 +51,12 @@ void Arena::Reset() {
     next_ = end_ = nullptr;
     used_ = 0;
     current_ = 0;
+    many_ = false;
+}
+
+void Arena::ExpectMany() {
+    many_ = true;
+    owners_.reserve(kManyOwners);
 }
 
 void Arena::RewindTo(const Mark& mark) {

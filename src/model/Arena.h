@@ -33,6 +33,9 @@ public:
 
     // Frees everything.
     void Reset();
+    // Many objects are coming (a large song): blocks start large, where they can be backed by
+    // huge pages, rather than growing from small ones page fault by page fault. Until Reset.
+    void ExpectMany();
 
     // A point to come back to: what is allocated after it can be let go while what came
     // before stays. The blocks are kept, so the next objects reuse memory already touched.
@@ -70,9 +73,10 @@ private:
         Destroy destroy;
     };
     std::vector<Block> blocks_;
-    std::vector<Owner> owners_;
+    std::vector<Owner, BigAllocator<Owner>> owners_;
     size_t current_ = 0;  // the block next_ points into
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t used_ = 0;
+    bool many_ = false;
 };

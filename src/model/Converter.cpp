@@ -303,6 +303,7 @@ bool Converter::ReadFrom(std::shared_ptr<ByteReader> input, const SlgSettings& s
     Clear();
     song.SetReadSettings(settings);
     song.gB = std::move(input);
+    if (song.gB->Length() >= ParallelFrom) song.ExpectMany();
     streamed_ = false;
     song.gProgress = 0;
     song.gProgressCanceled = false;

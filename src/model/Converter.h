@@ -123,7 +123,8 @@ public:
     bool Streamed() const { return streamed_; }
     // Threads for a streamed read: tracks after the first are read and made ready on that many
     // threads besides the reading one, when the input has at least ParallelFrom bytes and the
-    // stream renders tracks. 1: everything on the reading thread.
+    // stream renders tracks. 1: everything on the reading thread. From that size on, the song's
+    // events are also taken from large blocks.
     int TrackThreads = 1;
     size_t ParallelFrom = size_t(4) << 20;
 

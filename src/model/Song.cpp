@@ -15,6 +15,11 @@ void NoteOnList::Append(EventNoteOn* note, int32_t channel, uint8_t number) {
     if (q.head == q.items.size()) {
         q.items.clear();
         q.head = 0;
+    }
+    // Each queue is listed once, however often it empties: most notes end before the next one
+    // of the same key starts.
+    if (!q.listed) {
+        q.listed = true;
         used_.push_back(static_cast<uint32_t>(channel & 0x0F) * 256u + number);
     }
     q.items.push_back(note);
@@ -35,9 +40,16 @@ void NoteOnList::Clear() {
         Queue& q = channels_[key / 256][key % 256];
         q.items.clear();
         q.head = 0;
+        q.listed = false;
     }
     used_.clear();
     count_ = 0;
+}
+
+void Song::ExpectMany() {
+    gArena.ExpectMany();
+    // The time signatures of a long first track, without regrowth.
+    frames_.reserve(size_t(1) << 16);
 }
 
 void WorkingCopies::Clear() {

@@ -36,6 +36,7 @@ private:
     struct Queue {
         std::vector<EventNoteOn*> items;
         size_t head = 0;
+        bool listed = false;  // in used_
     };
     Queue& At(int32_t channel, uint8_t number);
     std::unique_ptr<Queue[]> channels_[16];
@@ -146,6 +147,8 @@ public:
     // The map as frames, one per entry, added as entries are.
     const std::vector<BeatFrame>& Frames() const { return frames_; }
     void AddFrame(const BeatFrame& frame) { frames_.push_back(frame); }
+    // A large song is coming: its memory is taken in large steps.
+    void ExpectMany();
     // The map emptied (the entries of a streamed first track let go).
     void ClearMap();
     // The entry through which the SLG reader read the last time text (a note's length that

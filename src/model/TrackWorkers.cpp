@@ -152,6 +152,7 @@ void TrackWorkers::Run() {
     const Template& t = *template_;
     Message::RecordingSink unused;
     Song local(unused);
+    local.ExpectMany();
     local.gF = t.file;
     local.gMThd = t.header;
     local.gTimeBase = t.timeBase;

@@ -21,9 +21,9 @@ bool IsLarge(size_t bytes) {
     return bytes >= kHugePage;
 }
 
+// Whole huge pages: a list's last part would otherwise be left to small pages.
 size_t PageRounded(size_t bytes) {
-    const size_t page = 4096;
-    return (bytes + page - 1) & ~(page - 1);
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
 }  // namespace
@@ -55,6 +55,30 @@ void* Allocate(size_t bytes, bool populate) {
     if (populate) ::madvise(aligned, size, MADV_POPULATE_WRITE);
 #endif
     return aligned;
+}
+
+void Reserve(std::string& text, size_t bytes) {
+    if (text.capacity() >= bytes) return;
+    text.reserve(bytes);
+    if (kSanitized) return;
+    // The whole pages inside the buffer (the allocator's own bookkeeping at its edges stays as
+    // it is), the whole huge pages among them backed by huge pages.
+    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    const auto end = begin + text.capacity();
+    const auto inside = [&](uintptr_t unit, uintptr_t& from, uintptr_t& to) {
+        from = (begin + unit - 1) & ~(unit - 1);
+        to = end & ~(unit - 1);
+        return from < to;
+    };
+    uintptr_t from = 0, to = 0;
+#ifdef MADV_HUGEPAGE
+    if (inside(kHugePage, from, to))
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    if (inside(4096, from, to))
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
 }
 
 void Free(void* p, size_t bytes) {

@@ -6,12 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 
 namespace BigMemory {
 // populate: the memory will be used from end to end, so it is mapped in at once rather than page
 // by page as it is first touched.
 void* Allocate(size_t bytes, bool populate = false);
 void Free(void* p, size_t bytes);
+// Makes room for bytes in text, mapped in at once (and backed by huge pages where the system
+// offers them): a buffer that a thread fills track after track, which would otherwise fault every
+// 4 KB the first time, and again at each regrowth.
+void Reserve(std::string& text, size_t bytes);
 }  // namespace BigMemory
 
 // A standard allocator over BigMemory for the long lists of a song.

@@ -4,6 +4,7 @@
 #include "model/MusicalTime.h"
 #include "model/Song.h"
 #include "model/Utility.h"
+#include "platform/BigMemory.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
 #include "slg/SlgText.h"
@@ -48,11 +49,11 @@ void SlgTimeContext::BeginSection(bool first, bool track) {
     mapping_ = track;
     cached_ = false;
     if (first) {
-        map_.clear();
+        map_ = std::make_shared<std::vector<BeatFrame>>();
         current_ = fallback_;
         cursor_.reset();
     } else {
-        cursor_ = std::make_unique<MusicalTime::CompleteMapCursor>(map_, fallback_);
+        cursor_ = std::make_unique<MusicalTime::CompleteMapCursor>(*map_, fallback_);
     }
 }
 
@@ -70,10 +71,11 @@ LineTimes SlgTimeContext::Times(const EventType& e) {
         if (entersMap) {
             // Reading this line adds an entry to the map, as the reader's SetBeat does.
             const auto& beat = static_cast<const EventMeta&>(e);
-            const BeatFrame entry =
-                MusicalTime::NextEntry(timeBase_, map_.empty() ? nullptr : &map_.back(), e.Time,
-                                       beat.Byte(1), beat.Byte(2));
-            map_.push_back(entry);
+            if (map_.use_count() > 1) map_ = std::make_shared<std::vector<BeatFrame>>(*map_);
+            std::vector<BeatFrame>& map = *map_;
+            const BeatFrame entry = MusicalTime::NextEntry(
+                timeBase_, map.empty() ? nullptr : &map.back(), e.Time, beat.Byte(1), beat.Byte(2));
+            map.push_back(entry);
             current_ = entry;
         }
     } else {
@@ -262,7 +264,7 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     Pieces pieces;
     std::string& text = room.text;
     text.clear();
-    text.reserve(kPiece + 4096);
+    BigMemory::Reserve(text, kPiece + 4096);
     AppendTrackSection(text, track, context, local, settings_, [&] {
         pool.Append(pieces, text);
         text.clear();

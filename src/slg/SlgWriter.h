@@ -33,7 +33,9 @@ public:
 private:
     bool building_ = true;
     bool mapping_ = true;  // the section being built adds its time signatures to the map
-    std::vector<BeatFrame> map_;
+    // Shared by the contexts copied from this one (a long first track makes a long map), and
+    // copied only if one of them should add to it.
+    std::shared_ptr<std::vector<BeatFrame>> map_ = std::make_shared<std::vector<BeatFrame>>();
     BeatFrame current_;
     BeatFrame fallback_;
     std::unique_ptr<MusicalTime::CompleteMapCursor> cursor_;

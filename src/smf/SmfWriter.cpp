@@ -7,6 +7,7 @@
 #include "model/Converter.h"
 #include "model/Song.h"
 #include "model/Utility.h"
+#include "platform/BigMemory.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
@@ -135,6 +136,12 @@ bool SmfStreamWriter::Begin(ByteReader& /*stream*/, Song& song) {
     return true;
 }
 
+namespace {
+// Most events take fewer bytes than this: room for a track at this much an event spares its
+// buffer the regrowth.
+constexpr size_t kRoomPerEvent = 8;
+}  // namespace
+
 void SmfStreamWriter::Spill() {
     if (out_.Position() >= (1 << 20)) Flush();
 }
@@ -234,6 +241,8 @@ void SmfStreamWriter::Track(const ChunkMTrk& track) {
         return;
     }
     InSongOrder(track, chunk_, scratch_, ends_);
+    // The track is made whole before it is written: room for it, as for one made elsewhere.
+    BigMemory::Reserve(out_.Buffer(), chunk_.Events.size() * kRoomPerEvent);
     WriteChunk(chunk_);
     chunk_.Events.clear();
     ++tracks_;
@@ -259,6 +268,7 @@ TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
     chunk.Events = std::move(room.events);
     InSongOrder(track, chunk, room.scratch, room.ends);
     // Made in room already touched, then copied into the pieces handed on.
+    BigMemory::Reserve(room.text, chunk.Events.size() * kRoomPerEvent);
     ByteWriter out;
     out.Buffer().swap(room.text);
     out.Clear();
