@@ -1,10 +1,14 @@
 // Reading SLG documents: small hand-written documents and the messages and events they give.
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "model/Utility.h"
 #include "platform/ByteStream.h"
+#include "slg/LineInput.h"
 #include "xf/MakerYamaha.h"
 
 namespace {
@@ -293,3 +297,31 @@ TEST_F(SlgReaderTest, CancelLeavesTheSongEmpty) {
 }
 
 }  // namespace
+
+// The lines before a section read on another thread are counted in blocks of bytes: the count is
+// the one byte by byte, over lengths that end inside a block and runs long enough to fill the
+// block counters, with CR LF pairs across block edges.
+TEST(LineEnds, CountedInBlocksAsByteByByte) {
+    const auto byteByByte = [](std::string_view bytes, size_t from, size_t to) {
+        size_t count = 0;
+        for (size_t i = from; i < to; ++i)
+            count += bytes[i] == '\n' ||
+                     (bytes[i] == '\r' && !(i + 1 < bytes.size() && bytes[i + 1] == '\n'));
+        return count;
+    };
+    std::mt19937 random(7);
+    for (const char* alphabet : {"\r\na", "\n", "\r", "\r\n"}) {
+        const std::string_view letters(alphabet);
+        for (const size_t size : {0, 1, 16, 17, 18, 33, 4095, 4097, 70000}) {
+            std::string text(size, 'a');
+            for (char& c : text)
+                c = letters[random() % letters.size()];
+            for (const auto& [from, to] : {std::pair<size_t, size_t>{0, size},
+                                           {size / 3, size - size / 5}}) {
+                SCOPED_TRACE(::testing::Message() << "size " << size << " from " << from << " to "
+                                                  << to << " letters " << letters.size());
+                EXPECT_EQ(MyReadWrite::CountLineEnds(text, from, to), byteByByte(text, from, to));
+            }
+        }
+    }
+}

@@ -48,17 +48,23 @@ size_t CountLineEnds(std::string_view bytes, size_t from, size_t to) {
     size_t i = from;
 #ifdef __SSE2__
     // A CR LF counts once: every LF and every CR, less the CRs that an LF follows. The byte after
-    // each block is looked at too, so blocks stop one short of the end.
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; i + 17 <= to; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
-        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
-        const unsigned pairs =
-            crs & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-        count += static_cast<size_t>(__builtin_popcount(lfs) + __builtin_popcount(crs) -
-                                     __builtin_popcount(pairs));
+    // each block is looked at too, so blocks stop one short of the end. A byte counts at most 1 a
+    // block: the counts add up in byte lanes (a match compares as -1) and are gathered every 255
+    // blocks, before a lane could overflow.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    while (i + 17 <= to) {
+        __m128i lanes = zero;
+        for (int blocks = 0; blocks < 255 && i + 17 <= to; ++blocks, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i crs = _mm_cmpeq_epi8(here, cr);
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, lf));
+            lanes = _mm_sub_epi8(lanes, crs);
+            lanes = _mm_add_epi8(lanes, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
+        }
+        // Two sums of eight lanes, each at most 8 * 255.
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
     }
 #endif
     for (; i < to; ++i) {
