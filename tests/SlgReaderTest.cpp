@@ -316,8 +316,8 @@ TEST(LineEnds, CountedInBlocksAsByteByByte) {
             std::string text(size, 'a');
             for (char& c : text)
                 c = letters[random() % letters.size()];
-            for (const auto& [from, to] : {std::pair<size_t, size_t>{0, size},
-                                           {size / 3, size - size / 5}}) {
+            for (const auto& [from, to] :
+                 {std::pair<size_t, size_t>{0, size}, {size / 3, size - size / 5}}) {
                 SCOPED_TRACE(::testing::Message() << "size " << size << " from " << from << " to "
                                                   << to << " letters " << letters.size());
                 EXPECT_EQ(MyReadWrite::CountLineEnds(text, from, to), byteByByte(text, from, to));
