@@ -227,8 +227,9 @@ TEST_F(StreamWriteTest, ChunksAnywhereAndTheFirstTracksMap) {
     EXPECT_TRUE(ExpectSame(test::Header(1, 0, 480) + Chunk("XFKM", lyric.Body()), kSlg, "xf only"));
 }
 
-// Tracks merged or rebuilt by channel that grow longer than what the writer holds before handing
-// it to the file: their lengths are put in where they are by then.
+// Tracks longer than what the writers hold before handing bytes to the file: merged or rebuilt by
+// channel, their lengths are put in where they are by then; as SLG on two threads, a track's
+// text goes to the file piece by piece as it is made, while the next track's waits its turn.
 TEST_F(StreamWriteTest, LongTracksMadeOfOthers) {
     Track a, b;
     for (int i = 0; i < 80000; ++i) {
@@ -237,9 +238,9 @@ TEST_F(StreamWriteTest, LongTracksMadeOfOthers) {
     }
     a.SysEx(0, 0xF0, std::string(300000, '\x7F') + "\xF7").End();
     b.End(7);
-    const std::string song = test::Smf(1, 480, {a, b});
-    for (const OutputRequest& request :
-         {Request(WriteOptions::FileType::SMF, 0), Request(WriteOptions::FileType::SMF, -1, true)})
+    const std::string song = test::Smf(1, 480, {a, b, b});
+    for (const OutputRequest& request : {Request(WriteOptions::FileType::SMF, 0),
+                                         Request(WriteOptions::FileType::SMF, -1, true), kSlg})
         EXPECT_TRUE(ExpectSame(song, request, "long tracks"));
 }
 

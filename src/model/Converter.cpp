@@ -98,7 +98,12 @@ void Converter::ChunkReading::HandOff(size_t start, size_t expectedEnd, int64_t 
                 job.end = reader.Position();
                 if (!ok) return false;
                 local.SetSink(job.writeSaid);
+                if (stream.PutsAhead())
+                    room.handOn = [this, &job](Piece&& piece) {
+                        workers_->HandOn(job, std::move(piece));
+                    };
                 job.bytes = stream.Render(track, local, room);
+                room.handOn = nullptr;
                 return true;
             });
     }
@@ -113,7 +118,11 @@ void Converter::ChunkReading::HandOff(size_t start, size_t expectedEnd, int64_t 
 Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, size_t& movedTo) {
     Song& song = converter_.song;
     while (workers_ && workers_->InFlight() > keep) {
-        std::unique_ptr<TrackWorkers::Job> job = workers_->TakeOldest();
+        TrackStream& stream = *converter_.StreamTracks;
+        std::unique_ptr<TrackWorkers::Job> job =
+            stream.PutsAhead()
+                ? workers_->TakeOldest([&stream](const Piece& piece) { stream.PutAhead(piece); })
+                : workers_->TakeOldest();
         job->readSaid.ReplayOn(song.Sink());
         if (!job->ok) {
             workers_->AbandonAll();
@@ -122,7 +131,7 @@ Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, si
         song.gMTrk.push_back(job->track);
         song.IsXFIH = song.IsXFIH || job->isXFIH;
         song.IsXFKM = song.IsXFKM || job->isXFKM;
-        converter_.StreamTracks->Put(job->bytes, job->writeSaid);
+        stream.Put(job->bytes, job->writeSaid);
         pieces_.Give(std::move(job->bytes));
         song.gProgress.store(static_cast<int64_t>(job->end), std::memory_order_relaxed);
         stream_.ReleaseBefore(std::min(workers_->OldestStart(), stream_.Position()));

@@ -77,6 +77,11 @@ public:
         return {};
     }
     virtual void Put(Pieces& /*bytes*/, const Message::RecordingSink& /*said*/) {}
+    // A stream that writes pieces as they come: Render may hand finished pieces on through its
+    // room before it is done, and PutAhead writes those of the oldest track, in order, before
+    // Put writes the rest with what was said. A long track is then never held whole.
+    virtual bool PutsAhead() const { return false; }
+    virtual void PutAhead(const Piece& /*piece*/) {}
 };
 
 class Converter {

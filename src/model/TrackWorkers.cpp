@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "model/Song.h"
@@ -73,6 +74,14 @@ void PiecePool::Append(Pieces& pieces, std::string_view bytes) {
     }
 }
 
+void TrackRoom::HandOnFull(Pieces& pieces) const {
+    if (!handOn || pieces.empty()) return;
+    const size_t full = pieces.size() - (pieces.back().Room() > 0 ? 1 : 0);
+    for (size_t i = 0; i < full; ++i)
+        handOn(std::move(pieces[i]));
+    pieces.erase(pieces.begin(), pieces.begin() + static_cast<ptrdiff_t>(full));
+}
+
 // What every worker's song starts from: the song as it stands after its first track, which
 // the later tracks only read.
 struct TrackWorkers::Template {
@@ -121,15 +130,42 @@ void TrackWorkers::Submit(std::unique_ptr<Job> job) {
     ready_.notify_one();
 }
 
-std::unique_ptr<TrackWorkers::Job> TrackWorkers::TakeOldest() {
+std::unique_ptr<TrackWorkers::Job> TrackWorkers::TakeOldest(
+    const std::function<void(const Piece&)>& ahead) {
     if (jobs_.empty()) return nullptr;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return jobs_.front()->done; });
+    Job& oldest = *jobs_.front();
+    Pieces kept;  // handed on with nowhere to go ahead: they lead the job's bytes
+    for (bool done = false; !done;) {
+        Pieces taken;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [&oldest] { return oldest.done || !oldest.ahead.empty(); });
+            taken.swap(oldest.ahead);
+            done = oldest.done;
+        }
+        if (!ahead) {
+            std::move(taken.begin(), taken.end(), std::back_inserter(kept));
+            continue;
+        }
+        for (const Piece& piece : taken)
+            ahead(piece);
+        pieces_.Give(std::move(taken));
     }
     std::unique_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
+    if (!kept.empty()) {
+        std::move(job->bytes.begin(), job->bytes.end(), std::back_inserter(kept));
+        job->bytes = std::move(kept);
+    }
     return job;
+}
+
+void TrackWorkers::HandOn(Job& job, Piece&& piece) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job.ahead.push_back(std::move(piece));
+    }
+    done_.notify_all();
 }
 
 void TrackWorkers::AbandonAll() {

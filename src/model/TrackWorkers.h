@@ -78,6 +78,12 @@ struct TrackRoom {
     Arena ends;
     std::string text;                // bytes being made, before they go into pieces
     std::vector<std::string> lanes;  // of a track merged or rebuilt by channel
+    // Where finished pieces may go before the track is done (set when the stream writes them
+    // as they come): a long track is then not held whole.
+    std::function<void(Piece&&)> handOn;
+
+    // Hands on the full pieces at the front of pieces, when pieces may be handed on.
+    void HandOnFull(Pieces& pieces) const;
 };
 
 class TrackWorkers {
@@ -92,6 +98,7 @@ public:
         size_t end = 0;  // where the track's reader ended
         TrackPtr track;  // the chunk, without its events
         Pieces bytes;
+        Pieces ahead;  // finished before the rest, not yet taken (guarded by the workers' lock)
         Message::RecordingSink readSaid;   // said while the track was read, with its places
         Message::RecordingSink writeSaid;  // said while its bytes were made
         bool isXFIH = false;
@@ -116,8 +123,11 @@ public:
     // Where the oldest job away starts reading.
     size_t OldestStart() const { return jobs_.empty() ? SIZE_MAX : jobs_.front()->start; }
     void Submit(std::unique_ptr<Job> job);
-    // The oldest job, once done.
-    std::unique_ptr<Job> TakeOldest();
+    // The oldest job, once done. Until then the pieces it hands on go to ahead, in order, and
+    // back to the pool.
+    std::unique_ptr<Job> TakeOldest(const std::function<void(const Piece&)>& ahead = nullptr);
+    // A finished piece of job, made before the rest of it.
+    void HandOn(Job& job, Piece&& piece);
     // Drops every job, waiting for those under way.
     void AbandonAll();
 

@@ -260,7 +260,8 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     PiecePool& pool = *room.pieces;
     SlgTimeContext context(*context_);
     context.BeginSection(false, track.Type == "MTrk");
-    // Made in room already touched, a piece at a time, then copied into the pieces handed on.
+    // Made in room already touched, a piece at a time, then copied into the pieces handed on
+    // (each as soon as it is full).
     Pieces pieces;
     std::string& text = room.text;
     text.clear();
@@ -268,10 +269,16 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     AppendTrackSection(text, track, context, local, settings_, [&] {
         pool.Append(pieces, text);
         text.clear();
+        room.HandOnFull(pieces);
     });
     pool.Append(pieces, text);
     text.clear();
     return pieces;
+}
+
+void SlgStreamWriter::PutAhead(const Piece& piece) {
+    Spill();
+    file_.Write(piece.View());
 }
 
 void SlgStreamWriter::Put(Pieces& bytes, const Message::RecordingSink& said) {

@@ -68,6 +68,8 @@ public:
     bool Renders() const override { return true; }
     Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
     void Put(Pieces& bytes, const Message::RecordingSink& said) override;
+    bool PutsAhead() const override { return true; }
+    void PutAhead(const Piece& piece) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
     bool Finish();
