@@ -186,6 +186,25 @@ Usage Run(const std::vector<std::string>& command, int runs,
     return best;
 }
 
+// Two commands run in turn, a run of one then a run of the other, the least of each: a
+// comparison that the machine's other work, which comes and goes, weighs on alike.
+std::pair<Usage, Usage> RunInTurn(const std::vector<std::string>& a,
+                                  const std::vector<std::string>& b, int runs,
+                                  const std::function<void()>& before) {
+    Usage bestA, bestB;
+    for (int i = 0; i < runs; ++i) {
+        const Usage ua = Run(a, 1, before), ub = Run(b, 1, before);
+        if (!ua.ok || !ub.ok) return {ua, ub};
+        for (auto [best, u] : {std::pair{&bestA, ua}, std::pair{&bestB, ub}}) {
+            if (i == 0) *best = u;
+            best->seconds = std::min(best->seconds, u.seconds);
+            best->wall = std::min(best->wall, u.wall);
+            best->peakMB = std::min(best->peakMB, u.peakMB);
+        }
+    }
+    return {bestA, bestB};
+}
+
 bool Installed(const char* program) {
     return RunOnce({"sh", "-c", std::string("command -v ") + program}).ok;
 }
@@ -265,7 +284,7 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
         {"SMF -> SMF by channel", {"--by-channel", at("song.mid"), "-o", at("j.mid")}},
     };
     std::printf(
-        "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2): wall time and "
+        "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2), in turn: wall time and "
         "peak memory, the least of %d runs\n",
         mb, runs);
     std::printf("%-22s %9s %9s %7s %9s %9s %7s\n", "conversion", "-j 1 s", "-j 2 s", "ratio",
@@ -280,7 +299,7 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
             std::filesystem::remove(dir / "j.slg");
             std::filesystem::remove(dir / "j.mid");
         };
-        const Usage a = Run(one, runs, fresh), b = Run(two, runs, fresh);
+        const auto [a, b] = RunInTurn(one, two, runs, fresh);
         if (!a.ok || !b.ok) {
             std::printf("%-22s failed\n", c.name);
             continue;
@@ -296,7 +315,7 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
 // (one per processor, more for small files) against one thread.
 void Batches(const std::string& cli, const std::filesystem::path& dir, int runs) {
     std::printf(
-        "\nbatches to SLG with the default threads (%u processors) and with -j 1: "
+        "\nbatches to SLG with the default threads (%u processors) and with -j 1, in turn: "
         "wall time, the least of %d runs\n",
         std::thread::hardware_concurrency(), runs);
     std::printf("%-34s %9s %9s %7s\n", "batch", "-j 1 s", "default s", "ratio");
@@ -323,7 +342,7 @@ void Batches(const std::string& cli, const std::filesystem::path& dir, int runs)
         one.insert(one.end(), files.begin(), files.end());
         all.insert(all.end(), files.begin(), files.end());
         const auto fresh = [&] { std::filesystem::remove_all(out); };
-        const Usage a = Run(one, runs, fresh), b = Run(all, runs, fresh);
+        const auto [a, b] = RunInTurn(one, all, runs, fresh);
         if (!a.ok || !b.ok)
             std::printf("%-34s failed\n", batch.name);
         else
