@@ -9,10 +9,8 @@ namespace {
 // Blocks grow from small (a small song touches little memory) to large (a long song needs few).
 constexpr size_t kFirstBlock = size_t(64) << 10;
 constexpr size_t kLargestBlock = size_t(8) << 20;
-// Where many objects are expected: a huge page of objects, and one of owners (a long track of
-// texts).
+// Where many objects are expected, the first block is a huge page.
 constexpr size_t kManyFirstBlock = size_t(2) << 20;
-constexpr size_t kManyOwners = (size_t(2) << 20) / (2 * sizeof(void*));
 
 }  // namespace
 
@@ -25,9 +23,13 @@ void Arena::NewBlock(size_t atLeast) {
         end_ = b.data + b.size;
         return;
     }
-    const size_t first = many_ ? kManyFirstBlock : kFirstBlock;
+    // Each new block as large as all before it together: the blocks of a song that starts
+    // large add up to what the small ones would have, so that neither holds more room unused.
+    size_t before = 0;
+    for (const Block& b : blocks_)
+        before += b.size;
     const size_t grown =
-        blocks_.empty() ? first : std::min(blocks_[current_].size * 2, kLargestBlock);
+        blocks_.empty() ? (many_ ? kManyFirstBlock : kFirstBlock) : std::min(before, kLargestBlock);
     const size_t size = std::max(grown, atLeast);
     char* data = static_cast<char*>(BigMemory::Allocate(size, true));
     Sanitizer::Poison(data, size);
@@ -56,7 +58,6 @@ void Arena::Reset() {
 
 void Arena::ExpectMany() {
     many_ = true;
-    owners_.reserve(kManyOwners);
 }
 
 void Arena::RewindTo(const Mark& mark) {

@@ -2,6 +2,7 @@
 // them: filling a long song's lists with small pages costs a page fault every 4 KB.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -57,26 +58,25 @@ void* Allocate(size_t bytes, bool populate) {
     return aligned;
 }
 
-void Reserve(std::string& text, size_t bytes) {
+void Reserve(std::string& text, size_t bytes, size_t mapped) {
     if (text.capacity() >= bytes) return;
     text.reserve(bytes);
     if (kSanitized) return;
     // The whole pages inside the buffer (the allocator's own bookkeeping at its edges stays as
     // it is), the whole huge pages among them backed by huge pages.
     const auto begin = reinterpret_cast<uintptr_t>(text.data());
-    const auto end = begin + text.capacity();
-    const auto inside = [&](uintptr_t unit, uintptr_t& from, uintptr_t& to) {
+    const auto inside = [begin](size_t size, uintptr_t unit, uintptr_t& from, uintptr_t& to) {
         from = (begin + unit - 1) & ~(unit - 1);
-        to = end & ~(unit - 1);
+        to = (begin + size) & ~(unit - 1);
         return from < to;
     };
     uintptr_t from = 0, to = 0;
 #ifdef MADV_HUGEPAGE
-    if (inside(kHugePage, from, to))
+    if (inside(text.capacity(), kHugePage, from, to))
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    if (inside(4096, from, to))
+    if (inside(std::min(mapped, text.capacity()), 4096, from, to))
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
 }

@@ -13,10 +13,11 @@ namespace BigMemory {
 // by page as it is first touched.
 void* Allocate(size_t bytes, bool populate = false);
 void Free(void* p, size_t bytes);
-// Makes room for bytes in text, mapped in at once (and backed by huge pages where the system
-// offers them): a buffer that a thread fills track after track, which would otherwise fault every
-// 4 KB the first time, and again at each regrowth.
-void Reserve(std::string& text, size_t bytes);
+// Makes room for bytes in text, backed by huge pages where the system offers them, and maps in
+// at once the first mapped of them (the bytes it will most likely hold): a buffer that a thread
+// fills track after track, which would otherwise fault every 4 KB the first time, and again at
+// each regrowth.
+void Reserve(std::string& text, size_t bytes, size_t mapped = SIZE_MAX);
 }  // namespace BigMemory
 
 // A standard allocator over BigMemory for the long lists of a song.

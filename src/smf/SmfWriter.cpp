@@ -137,9 +137,12 @@ bool SmfStreamWriter::Begin(ByteReader& /*stream*/, Song& song) {
 }
 
 namespace {
-// Most events take fewer bytes than this: room for a track at this much an event spares its
-// buffer the regrowth.
-constexpr size_t kRoomPerEvent = 8;
+// Room for a track's bytes in a buffer that keeps it whole: most events take fewer bytes than
+// eight (room at that much an event spares the buffer its regrowth), and most tracks about four
+// an event (as much is mapped in at once; memory mapped in and never used costs as much).
+void RoomForTrack(std::string& buffer, size_t events) {
+    BigMemory::Reserve(buffer, events * 8, events * 4);
+}
 }  // namespace
 
 void SmfStreamWriter::Spill() {
@@ -242,7 +245,7 @@ void SmfStreamWriter::Track(const ChunkMTrk& track) {
     }
     InSongOrder(track, chunk_, scratch_, ends_);
     // The track is made whole before it is written: room for it, as for one made elsewhere.
-    BigMemory::Reserve(out_.Buffer(), chunk_.Events.size() * kRoomPerEvent);
+    RoomForTrack(out_.Buffer(), chunk_.Events.size());
     WriteChunk(chunk_);
     chunk_.Events.clear();
     ++tracks_;
@@ -268,7 +271,7 @@ TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
     chunk.Events = std::move(room.events);
     InSongOrder(track, chunk, room.scratch, room.ends);
     // Made in room already touched, then copied into the pieces handed on.
-    BigMemory::Reserve(room.text, chunk.Events.size() * kRoomPerEvent);
+    RoomForTrack(room.text, chunk.Events.size());
     ByteWriter out;
     out.Buffer().swap(room.text);
     out.Clear();
