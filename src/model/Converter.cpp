@@ -120,9 +120,7 @@ Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, si
     while (workers_ && workers_->InFlight() > keep) {
         TrackStream& stream = *converter_.StreamTracks;
         std::unique_ptr<TrackWorkers::Job> job =
-            stream.PutsAhead()
-                ? workers_->TakeOldest([&stream](const Piece& piece) { stream.PutAhead(piece); })
-                : workers_->TakeOldest();
+            workers_->TakeOldest([&stream](const Piece& piece) { stream.PutAhead(piece); });
         job->readSaid.ReplayOn(song.Sink());
         if (!job->ok) {
             workers_->AbandonAll();

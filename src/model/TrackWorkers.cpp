@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "model/Song.h"
@@ -134,7 +133,6 @@ std::unique_ptr<TrackWorkers::Job> TrackWorkers::TakeOldest(
     const std::function<void(const Piece&)>& ahead) {
     if (jobs_.empty()) return nullptr;
     Job& oldest = *jobs_.front();
-    Pieces kept;  // handed on with nowhere to go ahead: they lead the job's bytes
     for (bool done = false; !done;) {
         Pieces taken;
         {
@@ -143,20 +141,12 @@ std::unique_ptr<TrackWorkers::Job> TrackWorkers::TakeOldest(
             taken.swap(oldest.ahead);
             done = oldest.done;
         }
-        if (!ahead) {
-            std::move(taken.begin(), taken.end(), std::back_inserter(kept));
-            continue;
-        }
         for (const Piece& piece : taken)
             ahead(piece);
         pieces_.Give(std::move(taken));
     }
     std::unique_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
-    if (!kept.empty()) {
-        std::move(job->bytes.begin(), job->bytes.end(), std::back_inserter(kept));
-        job->bytes = std::move(kept);
-    }
     return job;
 }
 

@@ -123,9 +123,9 @@ public:
     // Where the oldest job away starts reading.
     size_t OldestStart() const { return jobs_.empty() ? SIZE_MAX : jobs_.front()->start; }
     void Submit(std::unique_ptr<Job> job);
-    // The oldest job, once done. Until then the pieces it hands on go to ahead, in order, and
-    // back to the pool.
-    std::unique_ptr<Job> TakeOldest(const std::function<void(const Piece&)>& ahead = nullptr);
+    // The oldest job, once done. Until then the pieces it hands on (only a worker whose room
+    // has handOn set does) go to ahead, in order, and back to the pool.
+    std::unique_ptr<Job> TakeOldest(const std::function<void(const Piece&)>& ahead);
     // A finished piece of job, made before the rest of it.
     void HandOn(Job& job, Piece&& piece);
     // Drops every job, waiting for those under way.
