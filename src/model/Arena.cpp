@@ -40,11 +40,16 @@ void Arena::NewBlock(size_t atLeast) {
     end_ = data + size;
 }
 
-void Arena::Reset() {
-    for (const Owner& o : owners_)
+void Arena::DestroyOwners(const void* until) {
+    while (owners_ != until) {
+        const Owner o = *owners_;
+        owners_ = o.previous;
         o.destroy(o.object);
-    owners_.clear();
-    owners_.shrink_to_fit();
+    }
+}
+
+void Arena::Reset() {
+    DestroyOwners(nullptr);
     for (const Block& b : blocks_) {
         Sanitizer::Unpoison(b.data, b.size);
         BigMemory::Free(b.data, b.size);
@@ -61,11 +66,7 @@ void Arena::ExpectMany() {
 }
 
 void Arena::RewindTo(const Mark& mark) {
-    while (owners_.size() > mark.owners) {
-        const Owner o = owners_.back();
-        owners_.pop_back();
-        o.destroy(o.object);
-    }
+    DestroyOwners(mark.owners);
     used_ = mark.used;
     // What came after the mark is given back: a pointer still held to it is caught by the
     // address sanitizer until the memory is handed out again.

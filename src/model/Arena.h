@@ -27,7 +27,12 @@ public:
     T* New(bool own, Args&&... args) {
         void* p = Allocate(sizeof(T), alignof(T));
         T* object = new (p) T(std::forward<Args>(args)...);
-        if (own) owners_.push_back({object, [](void* o) { static_cast<T*>(o)->~T(); }});
+        if (own) {
+            // Chained through the blocks themselves: a list of its own would be copied into
+            // fresh memory each time it grew.
+            void* at = Allocate(sizeof(Owner), alignof(Owner));
+            owners_ = new (at) Owner{object, [](void* o) { static_cast<T*>(o)->~T(); }, owners_};
+        }
         return object;
     }
 
@@ -43,9 +48,9 @@ public:
         size_t block = 0;
         char* next = nullptr;
         size_t used = 0;
-        size_t owners = 0;
+        const void* owners = nullptr;
     };
-    Mark Top() const { return {current_, next_, used_, owners_.size()}; }
+    Mark Top() const { return {current_, next_, used_, owners_}; }
     void RewindTo(const Mark& mark);
     size_t BytesInUse() const { return used_; }
 
@@ -71,9 +76,13 @@ private:
     struct Owner {
         void* object;
         Destroy destroy;
+        Owner* previous;
     };
+    // Destroys the owners made after until (the latest first).
+    void DestroyOwners(const void* until);
+
     std::vector<Block> blocks_;
-    std::vector<Owner, BigAllocator<Owner>> owners_;
+    Owner* owners_ = nullptr;  // the latest
     size_t current_ = 0;  // the block next_ points into
     char* next_ = nullptr;
     char* end_ = nullptr;

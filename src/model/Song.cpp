@@ -50,6 +50,7 @@ void Song::ExpectMany() {
     gArena.ExpectMany();
     // The time signatures of a long first track, without regrowth.
     frames_.reserve(size_t(1) << 16);
+    gBeatMap.reserve(size_t(1) << 16);
 }
 
 void WorkingCopies::Clear() {
