@@ -83,7 +83,7 @@ private:
 
     std::vector<Block> blocks_;
     Owner* owners_ = nullptr;  // the latest
-    size_t current_ = 0;  // the block next_ points into
+    size_t current_ = 0;       // the block next_ points into
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t used_ = 0;
