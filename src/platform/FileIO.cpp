@@ -367,7 +367,7 @@ void OutputFile::StartWriteBack() {
     // A sync waits for the disk to keep all that was written since the last one. Syncs made on
     // the way, on a thread of their own, leave the last one (before the name) little to wait
     // for, while the rest of the file is made.
-    constexpr off_t kSyncStep = off_t(32) << 20;
+    constexpr off_t kSyncStep = off_t(8) << 20;
     if (!Staged() || failed_ || written_ - syncedTo_ < kSyncStep) return;
     if (sync_.joinable()) {
         // The last one still under way: a later write asks again.
