@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "TestSupport.h"
+#include "model/Arena.h"
 #include "model/MusicalTime.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
@@ -233,6 +234,38 @@ TEST_F(FoundationTest, BrowserRowIsTheLineUnlessAClassSaysOtherwise) {
     EXPECT_EQ(tempo->MakeBrowserString(song_, settings_), tempo->MakeSLGString(song_, settings_));
     auto off = test::Make<EventNoteOff>();
     EXPECT_EQ(off->MakeBrowserString(song_, settings_), "");
+}
+
+// Objects that own memory are destroyed once each, when the arena lets them go: those made
+// after a mark on a rewind (the latest first), the rest on a reset; the others are dropped.
+TEST(ArenaTest, OwnersAreDestroyedOnceWhenLetGo) {
+    std::string destroyed;
+    struct Owned {
+        std::string* log;
+        char name;
+        std::string text = std::string(40, 'x');  // memory of its own
+        ~Owned() { *log += name; }
+    };
+    Arena arena;
+    arena.ExpectMany();
+    arena.New<Owned>(true, &destroyed, 'a');
+    arena.New<int>(false, 7);
+    Owned* b = arena.New<Owned>(true, &destroyed, 'b');
+    const Arena::Mark mark = arena.Top();
+    arena.New<Owned>(true, &destroyed, 'c');
+    arena.New<Owned>(true, &destroyed, 'd');
+    arena.RewindTo(mark);
+    EXPECT_EQ(destroyed, "dc");
+    EXPECT_EQ(b->name, 'b');  // made before the mark: kept
+    arena.New<Owned>(true, &destroyed, 'e');
+    arena.RewindTo(mark);
+    arena.RewindTo(mark);  // nothing more to let go
+    EXPECT_EQ(destroyed, "dce");
+    arena.New<Owned>(true, &destroyed, 'f');
+    arena.Reset();
+    EXPECT_EQ(destroyed, "dcefba");
+    arena.Reset();
+    EXPECT_EQ(destroyed, "dcefba");
 }
 
 TEST(TextHelpers, FormatString) {
