@@ -2,14 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <typeinfo>
 
 #include "TestSupport.h"
 #include "model/Arena.h"
 #include "model/MusicalTime.h"
+#include "model/Song.h"
+#include "model/TrackWorkers.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
 #include "xf/MakerYamaha.h"
@@ -389,6 +394,52 @@ TEST(Threads, LargeOutputSyncedOnTheWay) {
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"whole.slg"});
     std::filesystem::remove_all(dir);
+}
+
+// A job hands part of its work to a thread with nothing to do, which makes it with its own song
+// and room; a part that no thread takes is made by the job's own thread while it waits for it.
+TEST(Threads, TrackWorkSharedWithAThreadThatWaits) {
+    // Waits until done says so; a thread that never gets there fails the test instead of
+    // holding it.
+    const auto until = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    };
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+        std::thread::id jobThread, shareThread;
+        const auto work = [&](TrackWorkers::Job& job, ChunkMTrk&, Song& local, TrackRoom& room) {
+            jobThread = std::this_thread::get_id();
+            TrackWorkers& w = *room.workers;
+            if (threads > 1) until([&w] { return w.Idle(); });
+            auto share = std::make_shared<TrackWorkers::Share>();
+            share->make = [&](Song&, TrackRoom& r, Pieces& bytes) {
+                shareThread = std::this_thread::get_id();
+                r.pieces->Append(bytes, "made elsewhere");
+                return true;
+            };
+            w.Offer(share);
+            // The other thread stops counting as idle under the lock it takes the share with.
+            if (threads > 1) until([&w, &share] { return !w.Idle() || w.Made(*share); });
+            w.Wait(*share, local, room);
+            job.bytes = std::move(share->bytes);
+            return share->ok && w.Made(*share);
+        };
+        Message::RecordingSink sink;
+        Song song(sink);
+        song.gMThd = std::make_shared<ChunkMThd>();
+        PiecePool pool;
+        TrackWorkers workers(song, threads, pool, work);
+        auto job = std::make_unique<TrackWorkers::Job>();
+        job->trackNumber = 1;
+        workers.Submit(std::move(job));
+        const std::unique_ptr<TrackWorkers::Job> done = workers.TakeOldest([](const Piece&) {});
+        ASSERT_TRUE(done->ok);
+        ASSERT_EQ(done->bytes.size(), 1u);
+        EXPECT_EQ(done->bytes[0].View(), "made elsewhere");
+        EXPECT_EQ(shareThread == jobThread, threads == 1);
+    }
 }
 
 }  // namespace

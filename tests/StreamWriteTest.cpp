@@ -242,6 +242,14 @@ TEST_F(StreamWriteTest, LongTracksMadeOfOthers) {
     for (const OutputRequest& request : {Request(WriteOptions::FileType::SMF, 0),
                                          Request(WriteOptions::FileType::SMF, -1, true), kSlg})
         EXPECT_TRUE(ExpectSame(song, request, "long tracks"));
+    // One long track after a short first one: as SLG on two threads, the thread without a track
+    // makes some of its lines, which come out in their place.
+    Track first, alone;
+    first.Meta(0, 0x58, test::kFourFour).Meta(1920, 0x58, test::Bytes({3, 4, 24, 8})).End();
+    for (int i = 0; i < 300000; ++i)
+        alone.On(i % 3 ? 5 : 0, 2, 48 + i % 24).Off(7, 2, 48 + i % 24);
+    alone.End();
+    EXPECT_TRUE(ExpectSame(test::Smf(1, 480, {first, alone}), kSlg, "one long track"));
 }
 
 // A track whose events end elsewhere than its stated length leads the reader to other chunks

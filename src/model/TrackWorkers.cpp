@@ -194,15 +194,35 @@ void TrackWorkers::Run() {
     EventList spare;
     TrackRoom room;
     room.pieces = &pieces_;
+    room.workers = this;
     for (;;) {
-        Job* job;
+        Job* job = nullptr;
+        std::shared_ptr<Share> share;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            ready_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            job = queue_.front();
-            queue_.pop_front();
-            job->started = true;
+            const auto work = [this] { return ending_ || !queue_.empty() || !shares_.empty(); };
+            if (!work()) {
+                idle_.fetch_add(1, std::memory_order_relaxed);
+                ready_.wait(lock, work);
+                idle_.fetch_sub(1, std::memory_order_relaxed);
+            }
+            if (!shares_.empty()) {
+                share = std::move(shares_.front());
+                shares_.pop_front();
+            } else if (queue_.empty()) {
+                return;
+            } else {
+                job = queue_.front();
+                queue_.pop_front();
+                job->started = true;
+            }
+        }
+        if (share) {
+            local.gProgressCanceled = false;
+            Watch(local, share->abandoned);
+            Make(*share, local, room);
+            local.SetYield(nullptr);
+            continue;
         }
         auto track = std::make_shared<ChunkMTrk>();
         track->Type = "MTrk";
@@ -216,14 +236,8 @@ void TrackWorkers::Run() {
         local.IsXFIH = local.IsXFKM = false;
         local.ReserveLeft = SIZE_MAX;
         local.SetSink(job->readSaid);
-        // A cancel, or a job no longer wanted, is looked for every so many events.
-        local.SetYield(
-            [&local, job, this] {
-                if (job->abandoned.load(std::memory_order_relaxed) ||
-                    canceled_.load(std::memory_order_relaxed))
-                    local.gProgressCanceled = true;
-            },
-            64);
+        Watch(local, &job->abandoned);
+        room.abandoned = &job->abandoned;
         bool ok = false;
         try {
             ok = work_(*job, *track, local, room);
@@ -236,6 +250,7 @@ void TrackWorkers::Run() {
         local.gReadPosition.active = false;
         local.SetSink(unused);
         local.SetYield(nullptr);
+        room.abandoned = nullptr;
         spare = std::move(track->Events);
         spare.clear();
         track->Events = EventList();
@@ -248,5 +263,65 @@ void TrackWorkers::Run() {
             job->done = true;
         }
         done_.notify_all();
+    }
+}
+
+void TrackWorkers::Watch(Song& local, const std::atomic<bool>* abandoned) {
+    // Looked for every so many events.
+    local.SetYield(
+        [&local, abandoned, this] {
+            if ((abandoned && abandoned->load(std::memory_order_relaxed)) ||
+                canceled_.load(std::memory_order_relaxed))
+                local.gProgressCanceled = true;
+        },
+        64);
+}
+
+void TrackWorkers::Offer(std::shared_ptr<Share> share) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shares_.push_back(std::move(share));
+    }
+    ready_.notify_one();
+    done_.notify_all();
+}
+
+void TrackWorkers::Make(Share& share, Song& local, TrackRoom& room) {
+    bool ok = false;
+    bool outOfMemory = false;
+    try {
+        ok = share.make(local, room, share.bytes);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        share.ok = ok;
+        share.outOfMemory = outOfMemory;
+        share.done = true;
+    }
+    done_.notify_all();
+}
+
+bool TrackWorkers::Made(const Share& share) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return share.done;
+}
+
+void TrackWorkers::Wait(const Share& share, Song& local, TrackRoom& room) {
+    for (;;) {
+        std::shared_ptr<Share> other;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!share.done && shares_.empty()) {
+                idle_.fetch_add(1, std::memory_order_relaxed);
+                done_.wait(lock, [this, &share] { return share.done || !shares_.empty(); });
+                idle_.fetch_sub(1, std::memory_order_relaxed);
+            }
+            if (share.done) return;
+            other = std::move(shares_.front());
+            shares_.pop_front();
+        }
+        Make(*other, local, room);
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/Platform.h"
 
 class Song;
+class TrackWorkers;
 
 // A piece of a track's bytes made on another thread: a block of memory that can be backed by a
 // huge page, since fresh memory in small pages costs a fault every 4 KB; or bytes made as a
@@ -72,7 +73,9 @@ private:
 
 // What a thread that makes tracks ready keeps from one track to the next: room already touched.
 struct TrackRoom {
-    PiecePool* pieces = nullptr;  // shared by the threads
+    PiecePool* pieces = nullptr;      // shared by the threads
+    TrackWorkers* workers = nullptr;  // that the work of a long track may be shared with
+    const std::atomic<bool>* abandoned = nullptr;  // the job under way is no longer wanted
     EventList events;
     EventList scratch;
     Arena ends;
@@ -131,9 +134,34 @@ public:
     // Drops every job, waiting for those under way.
     void AbandonAll();
 
+    // Part of a job's work handed to another thread while the job goes on with the rest: made
+    // with that thread's song and room into bytes of its own, which the job puts after its own.
+    struct Share {
+        // False when the making stopped (a cancel, or the job no longer wanted).
+        std::function<bool(Song& local, TrackRoom& room, Pieces& bytes)> make;
+        const std::atomic<bool>* abandoned = nullptr;  // the job's, if any
+        Pieces bytes;
+        bool ok = false;
+        bool outOfMemory = false;
+        bool done = false;  // guarded by the workers' lock
+    };
+    // True while a thread has nothing to do: a job's work is then worth sharing. A guess, read
+    // without the lock.
+    bool Idle() const { return idle_.load(std::memory_order_relaxed) > 0; }
+    // Hands share to the first thread with nothing to do.
+    void Offer(std::shared_ptr<Share> share);
+    // Whether share is made, without waiting for it.
+    bool Made(const Share& share);
+    // Returns once share is made; meanwhile this thread makes the shares waiting to be taken
+    // (share itself when no other thread has taken it), with its song and room.
+    void Wait(const Share& share, Song& local, TrackRoom& room);
+
 private:
     struct Template;
     void Run();
+    // local stops at its next event once abandoned (if any) is set or the conversion is cancelled.
+    void Watch(Song& local, const std::atomic<bool>* abandoned);
+    void Make(Share& share, Song& local, TrackRoom& room);
 
     std::unique_ptr<Template> template_;
     PiecePool& pieces_;
@@ -141,9 +169,11 @@ private:
     const std::atomic<bool>& canceled_;
     std::deque<std::unique_ptr<Job>> jobs_;  // in track order; only the reading thread's
     std::mutex mutex_;
-    std::condition_variable ready_;  // a job to do, or the end
-    std::condition_variable done_;   // a job done
-    std::deque<Job*> queue_;         // jobs not yet started
+    std::condition_variable ready_;              // a job or a share to do, or the end
+    std::condition_variable done_;               // a job or a share done, or a share offered
+    std::deque<Job*> queue_;                     // jobs not yet started
+    std::deque<std::shared_ptr<Share>> shares_;  // shares not yet taken, taken before jobs
+    std::atomic<int> idle_{0};                   // threads waiting for something to do
     bool ending_ = false;
     std::vector<std::thread> threads_;
 };

@@ -124,9 +124,10 @@ void ChunkMThd::WriteSLG(std::string& out, const Song& song, const SlgSettings& 
     Line(out, "@END");
 }
 
-void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
-                        const Song& song, const SlgSettings& settings,
-                        const std::function<void()>& spill) {
+namespace {
+
+// The rule and the section's first line.
+void AppendSectionHead(std::string& out, const ChunkMTrk& track, const SlgSettings& settings) {
     Line(out, kRule);
     out.push_back('@');
     out.append(track.Type);
@@ -141,17 +142,104 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
         out.append(SlgText::CommentText(track.SeqName));
     }
     out.push_back('\n');
+}
+
+// The line of e, if it has one; false when it has none. Made inline: it is the loop of every
+// writer of a section.
+[[gnu::always_inline]] inline bool AppendEventLine(std::string& out, const EventType& e,
+                                                   SlgTimeContext& context,
+                                                   const SlgSettings& settings) {
+    // A note-off has no line of its own (its note-on carries the length): no time text.
+    if (e.IsNoteOff()) return false;
+    const LineTimes times = context.Times(e);
+    const size_t before = out.size();
+    e.AppendSLG(out, times, settings);
+    if (out.size() == before) return false;
+    out.push_back('\n');
+    return true;
+}
+
+// The lines of events [from, to) of a section after the first, numbered as start numbers them
+// (a later section's numbering does not depend on the lines before), into pieces, handed on as
+// they fill. With lend, whenever a piece is full and another thread has nothing to do, that
+// thread makes the lines of the next piece's worth of events while this one goes on after them,
+// taking them back once made: a long track, or the last one, is then made on every thread, and
+// little waits for its turn. False when the making stopped.
+bool RenderEvents(const EventList& events, size_t from, size_t to, const SlgTimeContext& start,
+                  const SlgSettings& settings, const std::atomic<bool>* abandoned, Song& local,
+                  TrackRoom& room, Pieces& pieces, bool lend) {
+    SlgTimeContext context(start);
+    context.BeginSection(false, true);
+    std::string& text = room.text;
+    text.clear();
+    BigMemory::Reserve(text, kPiece + 4096);
+    std::shared_ptr<TrackWorkers::Share> lent;  // the lines right after pieces, made elsewhere
+    Pieces after;                               // made here after the lent lines
+    bool outOfMemory = false;
+    // The lent lines are made from these events: they are waited for however this ends (an
+    // allocation that fails here too).
+    struct Settle {
+        const std::shared_ptr<TrackWorkers::Share>& lent;
+        Song& local;
+        TrackRoom& room;
+        ~Settle() {
+            if (lent) room.workers->Wait(*lent, local, room);
+        }
+    } settle{lent, local, room};
+    const auto flush = [&] {
+        room.pieces->Append(lent ? after : pieces, text);
+        text.clear();
+        if (!lent) room.HandOnFull(pieces);
+    };
+    // The lent lines and those made after them follow pieces.
+    const auto takeBack = [&] {
+        room.workers->Wait(*lent, local, room);
+        outOfMemory = outOfMemory || lent->outOfMemory;
+        if (!lent->ok) local.gProgressCanceled = true;
+        for (Pieces* made : {&lent->bytes, &after}) {
+            for (Piece& piece : *made)
+                pieces.push_back(std::move(piece));
+            made->clear();
+        }
+        lent.reset();
+        room.HandOnFull(pieces);
+    };
+    size_t pieceFrom = from;  // the first event of the piece being made
+    for (size_t i = from; i < to && !local.gProgressCanceled; ++i) {
+        local.Yield();
+        if (!AppendEventLine(text, *events[i], context, settings) || text.size() < kPiece) continue;
+        flush();
+        if (lent && room.workers->Made(*lent)) takeBack();
+        const size_t block = i + 1 - pieceFrom;
+        pieceFrom = i + 1;
+        if (lend && !lent && room.workers && room.workers->Idle() && to - pieceFrom > 2 * block) {
+            lent = std::make_shared<TrackWorkers::Share>();
+            lent->abandoned = abandoned;
+            lent->make = [&events, &start, &settings, abandoned, first = pieceFrom,
+                          last = pieceFrom + block](Song& l, TrackRoom& r, Pieces& p) {
+                return RenderEvents(events, first, last, start, settings, abandoned, l, r, p,
+                                    false);
+            };
+            room.workers->Offer(lent);
+            i += block;
+            pieceFrom = i + 1;
+        }
+    }
+    flush();
+    if (lent) takeBack();
+    if (outOfMemory) throw std::bad_alloc();
+    return !local.gProgressCanceled;
+}
+
+}  // namespace
+
+void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+                        const Song& song, const SlgSettings& settings,
+                        const std::function<void()>& spill) {
+    AppendSectionHead(out, track, settings);
     for (const EventPtr e : track.Events) {
         song.Yield();
-        // A note-off has no line of its own (its note-on carries the length): no time text.
-        if (e->IsNoteOff()) continue;
-        const LineTimes times = context.Times(*e);
-        size_t before = out.size();
-        e->AppendSLG(out, times, settings);
-        if (out.size() != before) {
-            out.push_back('\n');
-            if (out.size() >= kPiece && spill) spill();
-        }
+        if (AppendEventLine(out, *e, context, settings) && out.size() >= kPiece && spill) spill();
     }
 }
 
@@ -257,22 +345,15 @@ void SlgStreamWriter::Track(const ChunkMTrk& track) {
 
 TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
                                             TrackRoom& room) const {
-    PiecePool& pool = *room.pieces;
-    SlgTimeContext context(*context_);
-    context.BeginSection(false, track.Type == "MTrk");
     // Made in room already touched, a piece at a time, then copied into the pieces handed on
     // (each as soon as it is full).
     Pieces pieces;
     std::string& text = room.text;
     text.clear();
-    BigMemory::Reserve(text, kPiece + 4096);
-    AppendTrackSection(text, track, context, local, settings_, [&] {
-        pool.Append(pieces, text);
-        text.clear();
-        room.HandOnFull(pieces);
-    });
-    pool.Append(pieces, text);
-    text.clear();
+    AppendSectionHead(text, track, settings_);
+    room.pieces->Append(pieces, text);
+    RenderEvents(track.Events, 0, track.Events.size(), *context_, settings_, room.abandoned, local,
+                 room, pieces, true);
     return pieces;
 }
 
