@@ -186,23 +186,43 @@ Usage Run(const std::vector<std::string>& command, int runs,
     return best;
 }
 
-// Two commands run in turn, a run of one then a run of the other, the least of each: a
-// comparison that the machine's other work, which comes and goes, weighs on alike.
-std::pair<Usage, Usage> RunInTurn(const std::vector<std::string>& a,
-                                  const std::vector<std::string>& b, int runs,
-                                  const std::function<void()>& before) {
-    Usage bestA, bestB;
+// The middle value (the upper one of an even number).
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Two commands run in turn (a run of one next to a run of the other, which goes first changing
+// each time), the least of each, and the median of the ratios of b's wall time to a's in each
+// such pair: a comparison that the machine's other work, which comes and goes, weighs on alike.
+struct InTurn {
+    Usage a, b;
+    double ratio = 0;  // median of the pairs' b.wall / a.wall
+};
+InTurn RunInTurn(const std::vector<std::string>& a, const std::vector<std::string>& b, int runs,
+                 const std::function<void()>& before) {
+    InTurn best;
+    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        const Usage ua = Run(a, 1, before), ub = Run(b, 1, before);
-        if (!ua.ok || !ub.ok) return {ua, ub};
-        for (auto [best, u] : {std::pair{&bestA, ua}, std::pair{&bestB, ub}}) {
-            if (i == 0) *best = u;
-            best->seconds = std::min(best->seconds, u.seconds);
-            best->wall = std::min(best->wall, u.wall);
-            best->peakMB = std::min(best->peakMB, u.peakMB);
+        Usage ua, ub;
+        if (i % 2 == 0) {
+            ua = Run(a, 1, before);
+            ub = Run(b, 1, before);
+        } else {
+            ub = Run(b, 1, before);
+            ua = Run(a, 1, before);
         }
+        if (!ua.ok || !ub.ok) return {ua, ub, 0};
+        for (auto [bestOf, u] : {std::pair{&best.a, ua}, std::pair{&best.b, ub}}) {
+            if (i == 0) *bestOf = u;
+            bestOf->seconds = std::min(bestOf->seconds, u.seconds);
+            bestOf->wall = std::min(bestOf->wall, u.wall);
+            bestOf->peakMB = std::min(bestOf->peakMB, u.peakMB);
+        }
+        ratios.push_back(ub.wall / ua.wall);
     }
-    return {bestA, bestB};
+    best.ratio = Median(ratios);
+    return best;
 }
 
 bool Installed(const char* program) {
@@ -285,10 +305,11 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
     };
     std::printf(
         "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2), in turn: wall time and "
-        "peak memory, the least of %d runs\n",
+        "peak memory, the least of %d runs; ratio of the least times, and the median ratio of "
+        "the runs side by side\n",
         mb, runs);
-    std::printf("%-22s %9s %9s %7s %9s %9s %7s\n", "conversion", "-j 1 s", "-j 2 s", "ratio",
-                "-j 1 MB", "-j 2 MB", "x SMF");
+    std::printf("%-22s %9s %9s %7s %7s %9s %9s %7s\n", "conversion", "-j 1 s", "-j 2 s", "ratio",
+                "median", "-j 1 MB", "-j 2 MB", "x SMF");
     for (const auto& c : conversions) {
         std::vector<std::string> one = {cli, "-j", "1"}, two = {cli, "-j", "2"};
         one.insert(one.end(), c.args.begin(), c.args.end());
@@ -299,13 +320,13 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
             std::filesystem::remove(dir / "j.slg");
             std::filesystem::remove(dir / "j.mid");
         };
-        const auto [a, b] = RunInTurn(one, two, runs, fresh);
+        const auto [a, b, ratio] = RunInTurn(one, two, runs, fresh);
         if (!a.ok || !b.ok) {
             std::printf("%-22s failed\n", c.name);
             continue;
         }
-        std::printf("%-22s %9.3f %9.3f %7.2f %9.0f %9.0f %7.1f\n", c.name, a.wall, b.wall,
-                    b.wall / a.wall, a.peakMB, b.peakMB, b.peakMB / mb);
+        std::printf("%-22s %9.3f %9.3f %7.2f %7.2f %9.0f %9.0f %7.1f\n", c.name, a.wall, b.wall,
+                    b.wall / a.wall, ratio, a.peakMB, b.peakMB, b.peakMB / mb);
     }
     std::filesystem::remove(dir / "j.slg");
     std::filesystem::remove(dir / "j.mid");
@@ -316,9 +337,10 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
 void Batches(const std::string& cli, const std::filesystem::path& dir, int runs) {
     std::printf(
         "\nbatches to SLG with the default threads (%u processors) and with -j 1, in turn: "
-        "wall time, the least of %d runs\n",
+        "wall time, the least of %d runs; ratio of the least times, and the median ratio of the "
+        "runs side by side\n",
         std::thread::hardware_concurrency(), runs);
-    std::printf("%-34s %9s %9s %7s\n", "batch", "-j 1 s", "default s", "ratio");
+    std::printf("%-34s %9s %9s %7s %7s\n", "batch", "-j 1 s", "default s", "ratio", "median");
     const struct {
         const char* name;
         int files;
@@ -342,11 +364,12 @@ void Batches(const std::string& cli, const std::filesystem::path& dir, int runs)
         one.insert(one.end(), files.begin(), files.end());
         all.insert(all.end(), files.begin(), files.end());
         const auto fresh = [&] { std::filesystem::remove_all(out); };
-        const auto [a, b] = RunInTurn(one, all, runs, fresh);
+        const auto [a, b, ratio] = RunInTurn(one, all, runs, fresh);
         if (!a.ok || !b.ok)
             std::printf("%-34s failed\n", batch.name);
         else
-            std::printf("%-34s %9.3f %9.3f %7.2f\n", batch.name, a.wall, b.wall, b.wall / a.wall);
+            std::printf("%-34s %9.3f %9.3f %7.2f %7.2f\n", batch.name, a.wall, b.wall,
+                        b.wall / a.wall, ratio);
         std::filesystem::remove_all(in);
         std::filesystem::remove_all(out);
     }
@@ -431,20 +454,20 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
         if (reference)
             theirs.push_back(RunOnce({"midicsv", at("small.mid"), at("small.csv")}).seconds);
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double ourMedian = median(ours);
+    const double ourMedian = Median(ours);
     std::printf("\nsmall song (%zu bytes) by one process per file, median of %d processes: %.2f ms",
                 small.size(), processes, ourMedian * 1000);
     if (reference) {
-        const double theirMedian = median(theirs);
+        const double theirMedian = Median(theirs);
         std::printf(", midicsv %.2f ms, ratio %.2f", theirMedian * 1000, ourMedian / theirMedian);
     }
     std::printf("\n");
-    OneSongOnTwoThreads(cli, dir, std::filesystem::file_size(dir / "song.mid") / 1048576.0, runs);
-    Batches(cli, dir, runs);
+    // Two threads run at their best only when both processors do, one thread when either does:
+    // the pairs run side by side need more runs than a command alone for the least of each to
+    // compare like with like.
+    const int inTurn = std::max(runs, 5);
+    OneSongOnTwoThreads(cli, dir, std::filesystem::file_size(dir / "song.mid") / 1048576.0, inTurn);
+    Batches(cli, dir, inTurn);
     Hostile(cli, dir, sizes.back(), runs);
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;
