@@ -290,24 +290,28 @@ void Hostile(const std::string& cli, const std::filesystem::path& dir, double so
 
 // The largest song on one thread and on two: the tracks of a song are read and made ready side by
 // side; format 0 and by-channel then merge them on one thread.
-void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& dir, double mb,
+// The outputs go to `outDir`: next to the songs, or to a folder in memory, where no disk takes
+// them and only the processors count.
+void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& dir,
+                         const std::filesystem::path& outDir, const char* where, double mb,
                          int runs) {
     auto at = [&dir](const char* name) { return (dir / name).string(); };
+    const std::string slgOut = (outDir / "j.slg").string(), smfOut = (outDir / "j.mid").string();
     const struct {
         const char* name;
         std::vector<std::string> args;
     } conversions[] = {
-        {"SMF -> SLG", {at("song.mid"), "-o", at("j.slg")}},
-        {"SLG -> SMF", {at("song.slg"), "-o", at("j.mid")}},
-        {"SMF -> SMF own tracks", {"-f", "1", at("song.mid"), "-o", at("j.mid")}},
-        {"SMF -> SMF format 0", {"-f", "0", at("song.mid"), "-o", at("j.mid")}},
-        {"SMF -> SMF by channel", {"--by-channel", at("song.mid"), "-o", at("j.mid")}},
+        {"SMF -> SLG", {at("song.mid"), "-o", slgOut}},
+        {"SLG -> SMF", {at("song.slg"), "-o", smfOut}},
+        {"SMF -> SMF own tracks", {"-f", "1", at("song.mid"), "-o", smfOut}},
+        {"SMF -> SMF format 0", {"-f", "0", at("song.mid"), "-o", smfOut}},
+        {"SMF -> SMF by channel", {"--by-channel", at("song.mid"), "-o", smfOut}},
     };
     std::printf(
-        "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2), in turn: wall time and "
-        "peak memory, the least of %d runs; ratio of the least times, and the median ratio of "
-        "the runs side by side\n",
-        mb, runs);
+        "\nsong of %.1f MB SMF on one thread (-j 1) and on two (-j 2), %s, in turn: wall time "
+        "and peak memory, the least of %d runs; ratio of the least times, and the median ratio "
+        "of the runs side by side\n",
+        mb, where, runs);
     std::printf("%-22s %9s %9s %7s %7s %9s %9s %7s\n", "conversion", "-j 1 s", "-j 2 s", "ratio",
                 "median", "-j 1 MB", "-j 2 MB", "x SMF");
     for (const auto& c : conversions) {
@@ -317,8 +321,8 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
         // A new file each time: replacing the last run's output would add the file system's
         // freeing of its blocks, the same for both.
         const auto fresh = [&] {
-            std::filesystem::remove(dir / "j.slg");
-            std::filesystem::remove(dir / "j.mid");
+            std::filesystem::remove(slgOut);
+            std::filesystem::remove(smfOut);
         };
         const auto [a, b, ratio] = RunInTurn(one, two, runs, fresh);
         if (!a.ok || !b.ok) {
@@ -328,18 +332,19 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
         std::printf("%-22s %9.3f %9.3f %7.2f %7.2f %9.0f %9.0f %7.1f\n", c.name, a.wall, b.wall,
                     b.wall / a.wall, ratio, a.peakMB, b.peakMB, b.peakMB / mb);
     }
-    std::filesystem::remove(dir / "j.slg");
-    std::filesystem::remove(dir / "j.mid");
+    std::filesystem::remove(slgOut);
+    std::filesystem::remove(smfOut);
 }
 
 // A batch of many small songs, and one of a few large ones, with the default number of threads
 // (one per processor, more for small files) against one thread.
-void Batches(const std::string& cli, const std::filesystem::path& dir, int runs) {
+void Batches(const std::string& cli, const std::filesystem::path& dir,
+             const std::filesystem::path& outDir, const char* where, int runs) {
     std::printf(
-        "\nbatches to SLG with the default threads (%u processors) and with -j 1, in turn: "
+        "\nbatches to SLG with the default threads (%u processors) and with -j 1, %s, in turn: "
         "wall time, the least of %d runs; ratio of the least times, and the median ratio of the "
         "runs side by side\n",
-        std::thread::hardware_concurrency(), runs);
+        std::thread::hardware_concurrency(), where, runs);
     std::printf("%-34s %9s %9s %7s %7s\n", "batch", "-j 1 s", "default s", "ratio", "median");
     const struct {
         const char* name;
@@ -347,7 +352,7 @@ void Batches(const std::string& cli, const std::filesystem::path& dir, int runs)
         double megabytes;  // 0: small songs of different lengths
     } batches[] = {{"300 small songs", 300, 0}, {"4 songs of 10 MB", 4, 10}};
     for (const auto& batch : batches) {
-        const std::filesystem::path in = dir / "batch", out = dir / "batch-out";
+        const std::filesystem::path in = dir / "batch", out = outDir / "batch-out";
         std::filesystem::create_directories(in);
         std::vector<std::string> files;
         const std::string large =
@@ -465,9 +470,20 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     // Two threads run at their best only when both processors do, one thread when either does:
     // the pairs run side by side need more runs than a command alone for the least of each to
     // compare like with like.
-    const int inTurn = std::max(runs, 5);
-    OneSongOnTwoThreads(cli, dir, std::filesystem::file_size(dir / "song.mid") / 1048576.0, inTurn);
-    Batches(cli, dir, inTurn);
+    const int inTurn = std::max(runs, 11);
+    const double mb = std::filesystem::file_size(dir / "song.mid") / 1048576.0;
+    OneSongOnTwoThreads(cli, dir, dir, "the output on the disk", mb, inTurn);
+    Batches(cli, dir, dir, "the output on the disk", inTurn);
+    // The same in a folder in memory: what the threads give where the disk does not hold them up
+    // (the SLG of the large song is almost 7 times its size, which the disk has to take in).
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm/kadenzo-bench-" + std::to_string(getpid());
+    if (std::filesystem::space("/dev/shm", error).available > 8 * mb * 1048576 &&
+        std::filesystem::create_directory(memory, error)) {
+        OneSongOnTwoThreads(cli, dir, memory, "the output in memory (/dev/shm)", mb, inTurn);
+        Batches(cli, dir, memory, "the output in memory (/dev/shm)", inTurn);
+        std::filesystem::remove_all(memory, error);
+    }
     Hostile(cli, dir, sizes.back(), runs);
     if (keep.empty()) std::filesystem::remove_all(dir);
     return 0;
