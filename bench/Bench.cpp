@@ -5,8 +5,10 @@
 //     next to this program), one process per conversion: SMF -> SLG, SLG -> SMF, SMF -> SMF
 //     (own tracks, format 0, by channel). Reports processor time, MB/s and peak memory, and runs
 //     midicsv and csvmidi (when installed) on the same songs for the ratios. Also times a small
-//     song converted by one process per file. --keep leaves the songs and their conversions in
-//     DIR (for profiling) instead of a temporary folder that is removed.
+//     song converted by one process per file. Then, in turn, the largest song on one thread
+//     and on two, and batches with the default threads and with one, with the output on the
+//     disk and again in a folder in memory (/dev/shm). --keep leaves the songs and their
+//     conversions in DIR (for profiling) instead of a temporary folder that is removed.
 //
 //   kadenzo_bench steps [events-per-track] [tracks] [xf]
 //     Times the steps in this process on one generated song: reading it, writing it back as SMF,
