@@ -164,10 +164,10 @@ void AppendSectionHead(std::string& out, const ChunkMTrk& track, const SlgSettin
 // they fill. With lend, whenever a piece is full and another thread has nothing to do, that
 // thread makes the lines of the next piece's worth of events while this one goes on after them,
 // taking them back once made: a long track, or the last one, is then made on every thread, and
-// little waits for its turn. False when the making stopped.
+// little waits for its turn (lend only where room has workers). False when the making stopped.
 bool RenderEvents(const EventList& events, size_t from, size_t to, const SlgTimeContext& start,
-                  const SlgSettings& settings, const std::atomic<bool>* abandoned, Song& local,
-                  TrackRoom& room, Pieces& pieces, bool lend) {
+                  const SlgSettings& settings, Song& local, TrackRoom& room, Pieces& pieces,
+                  bool lend) {
     SlgTimeContext context(start);
     context.BeginSection(false, true);
     std::string& text = room.text;
@@ -212,13 +212,12 @@ bool RenderEvents(const EventList& events, size_t from, size_t to, const SlgTime
         if (lent && room.workers->Made(*lent)) takeBack();
         const size_t block = i + 1 - pieceFrom;
         pieceFrom = i + 1;
-        if (lend && !lent && room.workers && room.workers->Idle() && to - pieceFrom > 2 * block) {
+        if (lend && !lent && room.workers->Idle() && to - pieceFrom > 2 * block) {
             lent = std::make_shared<TrackWorkers::Share>();
-            lent->abandoned = abandoned;
-            lent->make = [&events, &start, &settings, abandoned, first = pieceFrom,
-                          last = pieceFrom + block](Song& l, TrackRoom& r, Pieces& p) {
-                return RenderEvents(events, first, last, start, settings, abandoned, l, r, p,
-                                    false);
+            lent->abandoned = room.abandoned;
+            lent->make = [&events, &start, &settings, first = pieceFrom, last = pieceFrom + block](
+                             Song& l, TrackRoom& r, Pieces& p) {
+                return RenderEvents(events, first, last, start, settings, l, r, p, false);
             };
             room.workers->Offer(lent);
             i += block;
@@ -352,8 +351,8 @@ TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
     text.clear();
     AppendSectionHead(text, track, settings_);
     room.pieces->Append(pieces, text);
-    RenderEvents(track.Events, 0, track.Events.size(), *context_, settings_, room.abandoned, local,
-                 room, pieces, true);
+    RenderEvents(track.Events, 0, track.Events.size(), *context_, settings_, local, room, pieces,
+                 true);
     return pieces;
 }
 
