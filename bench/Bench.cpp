@@ -1,6 +1,7 @@
 // Throughput benchmark.
 //
-//   kadenzo_bench [--sizes 10,50] [--runs 3] [--keep DIR]
+//   kadenzo_bench [--sizes 10,50] [--runs 3] [--keep DIR] [--smoke] [--against CLI]
+//                 [--unsynced CLI]
 //     Generates songs of about 10 MB and 50 MB of SMF and converts each with kadenzo-cli (found
 //     next to this program), one process per conversion: SMF -> SLG, SLG -> SMF, SMF -> SMF
 //     (own tracks, format 0, by channel). Reports processor time, MB/s and peak memory, and runs
@@ -8,7 +9,11 @@
 //     song converted by one process per file. Then, in turn, the largest song on one thread
 //     and on two, and batches with the default threads and with one, with the output on the
 //     disk and again in a folder in memory (/dev/shm). --keep leaves the songs and their
-//     conversions in DIR (for profiling) instead of a temporary folder that is removed.
+//     conversions in DIR (for profiling) instead of a temporary folder that is removed. --smoke
+//     runs each step once (no pairs in turn): that the benchmark works. --against runs the
+//     largest song's conversions on one thread in turn with another build's kadenzo-cli;
+//     --unsynced the batches at one thread in turn with a build that never syncs its outputs
+//     (configured with -DKADENZO_MEASURE_WITHOUT_SYNC=ON, for this measurement only).
 //
 //   kadenzo_bench steps [events-per-track] [tracks] [xf]
 //     Times the steps in this process on one generated song: reading it, writing it back as SMF,
@@ -338,51 +343,119 @@ void OneSongOnTwoThreads(const std::string& cli, const std::filesystem::path& di
     std::filesystem::remove(smfOut);
 }
 
-// A batch of many small songs, and one of a few large ones, with the default number of threads
-// (one per processor, more for small files) against one thread.
+// Batches: many small songs, songs of the sizes a collection of real songs has (1 to 200 KB),
+// and a few large ones, with the default number of threads (one per processor, more for small
+// files) against one thread. With unsynced (a build that never syncs its outputs), the batches at
+// one thread are also run against it: what waiting for the disk costs.
 void Batches(const std::string& cli, const std::filesystem::path& dir,
-             const std::filesystem::path& outDir, const char* where, int runs) {
+             const std::filesystem::path& outDir, const char* where, int runs,
+             const std::string& unsynced, bool smoke) {
     std::printf(
         "\nbatches to SLG with the default threads (%u processors) and with -j 1, %s, in turn: "
         "wall time, the least of %d runs; ratio of the least times, and the median ratio of the "
-        "runs side by side\n",
+        "runs side by side",
         std::thread::hardware_concurrency(), where, runs);
-    std::printf("%-34s %9s %9s %7s %7s\n", "batch", "-j 1 s", "default s", "ratio", "median");
+    if (!unsynced.empty()) std::printf("; and -j 1 of a build that never syncs, in turn with -j 1");
+    std::printf("\n%-34s %9s %9s %7s %7s", "batch", "-j 1 s", "default s", "ratio", "median");
+    if (!unsynced.empty()) std::printf(" %10s %7s", "unsynced s", "median");
+    std::printf("\n");
     const struct {
         const char* name;
         int files;
-        double megabytes;  // 0: small songs of different lengths
-    } batches[] = {{"300 small songs", 300, 0}, {"4 songs of 10 MB", 4, 10}};
+        int shape;  // 0: small songs of different lengths, 1: 1 to 200 KB, 2: 10 MB each
+    } batches[] = {
+        {"300 small songs", 300, 0}, {"300 songs of 1-200 KB", 300, 1}, {"4 songs of 10 MB", 4, 2}};
     for (const auto& batch : batches) {
         const std::filesystem::path in = dir / "batch", out = outDir / "batch-out";
         std::filesystem::create_directories(in);
         std::vector<std::string> files;
+        // A smoke run: a tenth of the files, and large songs of half a megabyte.
         const std::string large =
-            batch.megabytes > 0 ? bench::MakeSong(bench::EventsPerTrack(batch.megabytes), 16, false)
-                                : std::string();
-        for (int i = 0; i < batch.files; ++i) {
+            batch.shape == 2 ? bench::MakeSong(bench::EventsPerTrack(smoke ? 0.5 : 10), 16, false)
+                             : std::string();
+        for (int i = 0; i < (smoke ? batch.files / 10 + 1 : batch.files); ++i) {
             const std::filesystem::path file = in / ("song" + std::to_string(i) + ".mid");
-            WriteFile(file, batch.megabytes > 0 ? large : bench::MakeSong(20 + i % 400, 4, false));
+            // Four tracks of n events take about 16 bytes an event.
+            const int kilobytes = 1 + (i * 7919) % 200;
+            WriteFile(file, batch.shape == 2   ? large
+                            : batch.shape == 1 ? bench::MakeSong(kilobytes * 64, 4, false)
+                                               : bench::MakeSong(20 + i % 400, 4, false));
             files.push_back(file.string());
         }
-        std::vector<std::string> one = {cli,  "-q",  "--force", "-j",        "1",
-                                        "-t", "slg", "-d",      out.string()};
-        std::vector<std::string> all = {cli, "-q", "--force", "-t", "slg", "-d", out.string()};
-        one.insert(one.end(), files.begin(), files.end());
-        all.insert(all.end(), files.begin(), files.end());
+        const std::vector<std::string> options = {"-q", "--force", "-t", "slg", "-d", out.string()};
+        std::vector<std::string> one = {cli, "-j", "1"}, all = {cli}, other = {unsynced, "-j", "1"};
+        for (std::vector<std::string>* command : {&one, &all, &other}) {
+            command->insert(command->end(), options.begin(), options.end());
+            command->insert(command->end(), files.begin(), files.end());
+        }
         const auto fresh = [&] { std::filesystem::remove_all(out); };
         const auto [a, b, ratio] = RunInTurn(one, all, runs, fresh);
-        if (!a.ok || !b.ok)
+        if (!a.ok || !b.ok) {
             std::printf("%-34s failed\n", batch.name);
-        else
-            std::printf("%-34s %9.3f %9.3f %7.2f %7.2f\n", batch.name, a.wall, b.wall,
+        } else {
+            std::printf("%-34s %9.3f %9.3f %7.2f %7.2f", batch.name, a.wall, b.wall,
                         b.wall / a.wall, ratio);
+            if (!unsynced.empty()) {
+                const auto [synced, without, against] = RunInTurn(one, other, runs, fresh);
+                if (without.ok) std::printf(" %10.3f %7.2f", without.wall, 1 / against);
+            }
+            std::printf("\n");
+        }
         std::filesystem::remove_all(in);
         std::filesystem::remove_all(out);
     }
 }
 
-int Compare(const std::vector<double>& sizes, int runs, const std::string& keep) {
+// The conversions of the largest song on one thread, this build in turn with another one (an
+// earlier build, to see what a change did): wall time, the least of runs, and the median ratio.
+void Against(const std::string& cli, const std::string& other, const std::filesystem::path& dir,
+             int runs) {
+    auto at = [&dir](const char* name) { return (dir / name).string(); };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } conversions[] = {
+        {"SMF -> SLG", {at("song.mid"), "-o", at("a.slg")}},
+        {"SLG -> SMF", {at("song.slg"), "-o", at("a.mid")}},
+        {"SMF -> SMF own tracks", {"-f", "1", at("song.mid"), "-o", at("a.mid")}},
+        {"SMF -> SMF format 0", {"-f", "0", at("song.mid"), "-o", at("a.mid")}},
+        {"SMF -> SMF by channel", {"--by-channel", at("song.mid"), "-o", at("a.mid")}},
+    };
+    std::printf(
+        "\nlargest song on one thread (-j 1), this build in turn with %s: wall time, the "
+        "least of %d runs, and the median ratio of the runs side by side\n",
+        other.c_str(), runs);
+    std::printf("%-22s %9s %9s %7s\n", "conversion", "this s", "other s", "median");
+    for (const auto& c : conversions) {
+        std::vector<std::string> ours = {cli, "-j", "1"}, theirs = {other, "-j", "1"};
+        ours.insert(ours.end(), c.args.begin(), c.args.end());
+        theirs.insert(theirs.end(), c.args.begin(), c.args.end());
+        const auto fresh = [&] {
+            std::filesystem::remove(at("a.slg"));
+            std::filesystem::remove(at("a.mid"));
+        };
+        const auto [a, b, ratio] = RunInTurn(theirs, ours, runs, fresh);
+        if (!a.ok || !b.ok)
+            std::printf("%-22s failed\n", c.name);
+        else
+            std::printf("%-22s %9.3f %9.3f %7.2f\n", c.name, b.wall, a.wall, ratio);
+    }
+}
+
+// What a run of the comparison measures.
+struct CompareOptions {
+    std::vector<double> sizes{10, 50};
+    int runs = 3;
+    std::string keep;
+    bool smoke = false;    // one pass of each step, no pairs in turn: that the benchmark runs
+    std::string against;   // another build's kadenzo-cli, run in turn with this one
+    std::string unsynced;  // a build that never syncs its outputs, for the batches
+};
+
+int Compare(const CompareOptions& options) {
+    const std::vector<double>& sizes = options.sizes;
+    const int runs = options.runs;
+    const std::string& keep = options.keep;
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     const std::string cli = (self.parent_path() / "kadenzo-cli").string();
     const std::filesystem::path dir = !keep.empty()
@@ -454,7 +527,7 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     WriteFile(dir / "small.mid", small);
     // Each process is timed on its own, ours and the reference's in turn, and the median of each
     // is compared: a process that the machine's other work held up does not count.
-    const int processes = 101;
+    const int processes = options.smoke ? 3 : 101;
     std::vector<double> ours, theirs;
     for (int i = 0; i < processes; ++i) {
         ours.push_back(RunOnce({cli, at("small.mid"), "-o", at("small.slg")}).seconds);
@@ -472,10 +545,11 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     // Two threads run at their best only when both processors do, one thread when either does:
     // the pairs run side by side need more runs than a command alone for the least of each to
     // compare like with like.
-    const int inTurn = std::max(runs, 11);
+    const int inTurn = options.smoke ? 1 : std::max(runs, 11);
     const double mb = std::filesystem::file_size(dir / "song.mid") / 1048576.0;
+    if (!options.against.empty()) Against(cli, options.against, dir, inTurn);
     OneSongOnTwoThreads(cli, dir, dir, "the output on the disk", mb, inTurn);
-    Batches(cli, dir, dir, "the output on the disk", inTurn);
+    Batches(cli, dir, dir, "the output on the disk", inTurn, options.unsynced, options.smoke);
     // The same in a folder in memory: what the threads give where the disk does not hold them up
     // (the SLG of the large song is almost 7 times its size, which the disk has to take in).
     std::error_code error;
@@ -483,7 +557,7 @@ int Compare(const std::vector<double>& sizes, int runs, const std::string& keep)
     if (std::filesystem::space("/dev/shm", error).available > 8 * mb * 1048576 &&
         std::filesystem::create_directory(memory, error)) {
         OneSongOnTwoThreads(cli, dir, memory, "the output in memory (/dev/shm)", mb, inTurn);
-        Batches(cli, dir, memory, "the output in memory (/dev/shm)", inTurn);
+        Batches(cli, dir, memory, "the output in memory (/dev/shm)", inTurn, {}, options.smoke);
         std::filesystem::remove_all(memory, error);
     }
     Hostile(cli, dir, sizes.back(), runs);
@@ -578,22 +652,26 @@ int main(int argc, char** argv) {
     if (!args.empty() &&
         (args[0] == "steps" || std::isdigit(static_cast<unsigned char>(args[0][0]))))
         return args[0] == "steps" ? Steps(argc - 1, argv + 1) : Steps(argc, argv);
-    std::vector<double> sizes = {10, 50};
-    int runs = 3;
-    std::string keep;
-    for (size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--keep") keep = args[i + 1];
-        if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+    CompareOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool valued = i + 1 < args.size();
+        if (args[i] == "--smoke") options.smoke = true;
+        if (!valued) continue;
+        if (args[i] == "--keep") options.keep = args[i + 1];
+        if (args[i] == "--against") options.against = args[i + 1];
+        if (args[i] == "--unsynced") options.unsynced = args[i + 1];
+        if (args[i] == "--runs") options.runs = std::max(1, std::atoi(args[i + 1].c_str()));
         if (args[i] == "--sizes") {
-            sizes.clear();
+            options.sizes.clear();
             std::string list = args[i + 1];
             for (size_t start = 0; start <= list.size();) {
                 size_t comma = list.find(',', start);
                 if (comma == std::string::npos) comma = list.size();
-                sizes.push_back(std::atof(list.substr(start, comma - start).c_str()));
+                options.sizes.push_back(std::atof(list.substr(start, comma - start).c_str()));
                 start = comma + 1;
             }
         }
     }
-    return Compare(sizes, runs, keep);
+    if (options.smoke) options.runs = 1;
+    return Compare(options);
 }

@@ -185,7 +185,7 @@ if(KADENZO_LIBRARY)
     add_test(NAME library_installed_example
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-library.sh
                      --build ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/examples)
-    set_tests_properties(library_installed_example PROPERTIES TIMEOUT 300)
+    set_tests_properties(library_installed_example PROPERTIES TIMEOUT 300 LABELS slow)
   endif()
 endif()
 # The library's own objects hold no state at namespace or class scope either (see the test
@@ -213,7 +213,7 @@ if(KADENZO_PYTHON)
     # kadenzo-cli's byte for byte.
     add_test(NAME dask_convert_cluster
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/python/tests/dask_check.py)
-    set_tests_properties(dask_convert_cluster PROPERTIES TIMEOUT 600
+    set_tests_properties(dask_convert_cluster PROPERTIES TIMEOUT 600 LABELS slow
                          ENVIRONMENT "${KADENZO_PYTHON_TEST_ENVIRONMENT}")
   endif()
   if(KADENZO_BENCH)

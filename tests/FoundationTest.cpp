@@ -11,12 +11,12 @@
 #include <typeinfo>
 
 #include "TestSupport.h"
-#include "model/Arena.h"
+#include "memory/Arena.h"
 #include "model/MusicalTime.h"
 #include "model/Song.h"
-#include "model/TrackWorkers.h"
 #include "model/Utility.h"
 #include "platform/FileIO.h"
+#include "threads/TrackWorkers.h"
 #include "xf/MakerYamaha.h"
 
 using Kind = Message::Kind;
@@ -396,49 +396,47 @@ TEST(Threads, LargeOutputSyncedOnTheWay) {
     std::filesystem::remove_all(dir);
 }
 
-// A job hands part of its work to a thread with nothing to do, which makes it with its own song
-// and room; a part that no thread takes is made by the job's own thread while it waits for it.
-TEST(Threads, TrackWorkSharedWithAThreadThatWaits) {
-    // Waits until done says so; a thread that never gets there fails the test instead of
-    // holding it.
-    const auto until = [](const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-    };
-    for (const int threads : {1, 2}) {
+// Jobs come back in the order they were given, whatever order their threads finish them in,
+// each with the pieces it handed on ahead before the rest; an allocation that fails in a job ends
+// that job as out of memory, and the next job is done as usual.
+TEST(Threads, JobsComeBackInOrder) {
+    for (const int threads : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(threads) + " thread(s)");
-        std::thread::id jobThread, shareThread;
-        const auto work = [&](TrackWorkers::Job& job, ChunkMTrk&, Song& local, TrackRoom& room) {
-            jobThread = std::this_thread::get_id();
-            TrackWorkers& w = *room.workers;
-            if (threads > 1) until([&w] { return w.Idle(); });
-            auto share = std::make_shared<TrackWorkers::Share>();
-            share->make = [&](Song&, TrackRoom& r, Pieces& bytes) {
-                shareThread = std::this_thread::get_id();
-                r.pieces->Append(bytes, "made elsewhere");
-                return true;
-            };
-            w.Offer(share);
-            // The other thread stops counting as idle under the lock it takes the share with.
-            if (threads > 1) until([&w, &share] { return !w.Idle() || w.Made(*share); });
-            w.Wait(*share, local, room);
-            job.bytes = std::move(share->bytes);
-            return share->ok && w.Made(*share);
+        TrackWorkers* workers = nullptr;
+        const auto work = [&](TrackWorkers::Job& job, ChunkMTrk&, Song&, TrackScratch& scratch) {
+            const std::string n = std::to_string(job.trackNumber);
+            if (job.trackNumber == 2) throw std::bad_alloc();
+            // The first job is the last to finish when there are threads for the others.
+            if (job.trackNumber == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(threads > 1 ? 50 : 0));
+            Pieces ahead;
+            scratch.pieces->Append(ahead, "ahead" + n + " ");
+            workers->HandOn(job, std::move(ahead[0]));
+            scratch.pieces->Append(job.made.bytes, "rest" + n + " ");
+            return true;
         };
         Message::RecordingSink sink;
         Song song(sink);
         song.gMThd = std::make_shared<ChunkMThd>();
         PiecePool pool;
-        TrackWorkers workers(song, threads, pool, work);
-        auto job = std::make_unique<TrackWorkers::Job>();
-        job->trackNumber = 1;
-        workers.Submit(std::move(job));
-        const std::unique_ptr<TrackWorkers::Job> done = workers.TakeOldest([](const Piece&) {});
-        ASSERT_TRUE(done->ok);
-        ASSERT_EQ(done->bytes.size(), 1u);
-        EXPECT_EQ(done->bytes[0].View(), "made elsewhere");
-        EXPECT_EQ(shareThread == jobThread, threads == 1);
+        TrackWorkers pool_(song, threads, pool, work);
+        workers = &pool_;
+        ASSERT_EQ(pool_.Started(), static_cast<size_t>(threads));
+        for (int32_t number = 1; number <= 4; ++number) {
+            auto job = std::make_unique<TrackWorkers::Job>();
+            job->trackNumber = number;
+            pool_.Submit(std::move(job));
+        }
+        std::string came;
+        for (int i = 0; i < 4; ++i) {
+            const std::unique_ptr<TrackWorkers::Job> done = pool_.TakeOldest(
+                [&came](const Piece& piece) { came += std::string(piece.View()); });
+            if (done->outOfMemory) came += "(out of memory) ";
+            EXPECT_EQ(done->ok, !done->outOfMemory);
+            for (const Piece& piece : done->made.bytes)
+                came += std::string(piece.View());
+        }
+        EXPECT_EQ(came, "ahead1 rest1 (out of memory) ahead3 rest3 ahead4 rest4 ");
     }
 }
 

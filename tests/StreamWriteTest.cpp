@@ -14,6 +14,7 @@
 #include "XFFixtures.h"
 #include "model/Converter.h"
 #include "model/Song.h"
+#include "platform/Sanitizer.h"
 #include "slg/SlgWriter.h"
 #include "smf/SmfWriter.h"
 
@@ -24,6 +25,16 @@ namespace {
 using test::Chunk;
 using test::Track;
 using Entries = std::vector<Message::RecordingSink::Entry>;
+
+// The numbers of threads a song is streamed on: every way of sharing its tracks out, and more
+// threads than tracks; under the sanitizers, which take many times as long, one and three.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = Sanitizer::kAddress;
+#endif
+const std::vector<int> kThreads =
+    kInstrumented ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3, 4, 8};
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,10 +90,11 @@ protected:
     }
 
     // Streamed; with threads, the tracks after the first are read and written on that many
-    // threads, whatever the song's size.
+    // threads, whatever the song's and the tracks' sizes.
     Outcome Streamed(const std::string& bytes, const OutputRequest& request, int threads = 1) {
         converter_.TrackThreads = threads;
         converter_.ParallelFrom = 0;
+        converter_.TrackAheadFrom = 0;
         Messages().clear();
         fs::remove(streamed_);
         Outcome o;
@@ -117,7 +129,7 @@ protected:
                      " format " + std::to_string(request.format));
         const Outcome whole = Whole(bytes, request);
         bool streamedAtAll = false;
-        for (const int threads : {1, 2}) {
+        for (const int threads : kThreads) {
             SCOPED_TRACE(std::to_string(threads) + " thread(s)");
             const Outcome streamed = Streamed(bytes, request, threads);
             EXPECT_EQ(streamed.read, whole.read);
@@ -182,13 +194,29 @@ const OutputRequest kEveryRequest[] = {kSlg,
                                        Request(WriteOptions::FileType::SMF, -1, true),
                                        Request(WriteOptions::FileType::SLG, 0)};
 
-// One test per song, named after its file: every way of writing it, streamed, gives the file and
-// the messages of the song read whole.
+// How many of the corpus's songs were streamed, by request: streaming is what most songs get,
+// not a path that is always declined. Checked once the whole corpus has run.
+struct StreamedCount : ::testing::Environment {
+    size_t songs = 0;
+    int streamed[std::size(kEveryRequest)] = {};
+    void TearDown() override {
+        if (songs != EverySong().size()) return;  // a part of the corpus was run
+        for (size_t i = 0; i < std::size(kEveryRequest); ++i)
+            EXPECT_GT(streamed[i], kEveryRequest[i].format == 0 ? 20 : 100) << "request " << i;
+    }
+};
+StreamedCount* const gStreamedCount =
+    static_cast<StreamedCount*>(::testing::AddGlobalTestEnvironment(new StreamedCount));
+
+// One test per song, named after its file: every way of writing it, streamed on any number of
+// threads, gives the file and the messages of the song read whole.
 class EverySongStreamed : public StreamWriteTest, public ::testing::WithParamInterface<SongFile> {};
 
 TEST_P(EverySongStreamed, GivesTheFileOfTheWholeSong) {
-    for (const OutputRequest& request : kEveryRequest)
-        ExpectSame(GetParam().bytes, request, GetParam().name);
+    for (size_t i = 0; i < std::size(kEveryRequest); ++i)
+        if (ExpectSame(GetParam().bytes, kEveryRequest[i], GetParam().name))
+            ++gStreamedCount->streamed[i];
+    ++gStreamedCount->songs;
 }
 
 std::string TestName(const ::testing::TestParamInfo<SongFile>& info) {
@@ -199,16 +227,6 @@ std::string TestName(const ::testing::TestParamInfo<SongFile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, EverySongStreamed, ::testing::ValuesIn(EverySong()), TestName);
-
-// Streaming is what most songs get, not a path that is always declined.
-TEST_F(StreamWriteTest, MostSongsAreStreamed) {
-    for (const OutputRequest& request : kEveryRequest) {
-        int streamed = 0;
-        for (const SongFile& song : EverySong())
-            streamed += Streamed(song.bytes, request).streamed ? 1 : 0;
-        EXPECT_GT(streamed, request.format == 0 ? 20 : 100);
-    }
-}
 
 // Three tracks with time signatures in the first and notes across them; an XF chunk before the
 // tracks and one between them.
@@ -250,6 +268,77 @@ TEST_F(StreamWriteTest, LongTracksMadeOfOthers) {
         alone.On(i % 3 ? 5 : 0, 2, 48 + i % 24).Off(7, 2, 48 + i % 24);
     alone.End();
     EXPECT_TRUE(ExpectSame(test::Smf(1, 480, {first, alone}), kSlg, "one long track"));
+}
+
+// Songs of the shapes that hand tracks between threads most: tracks that go from notes to long
+// lines (SysEx dumps, long texts) and back, so that pieces fill at different paces on each thread;
+// one long track after a short first one; many tracks of mixed lengths; a stated length that
+// lies. On any number of threads, each gives the bytes and the messages of the song read whole.
+TEST_F(StreamWriteTest, AwkwardShapesOnAnyThreads) {
+    uint32_t seed = 29;
+    const auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const auto notes = [&](Track& t, int ch, int n) {
+        for (int i = 0; i < n; ++i) {
+            const int note = 36 + static_cast<int>(next(48));
+            t.On(next(120), ch, note).Off(next(240), ch, note);
+        }
+    };
+    const auto dumps = [&](Track& t, int n) {
+        for (int i = 0; i < n; ++i) {
+            std::string data;
+            for (int b = 0; b < 60; ++b)
+                data.push_back(static_cast<char>(next(128)));
+            t.SysEx(10, 0xF0, data + "\xF7");
+        }
+    };
+    Track conductor;
+    conductor.Meta(0, 0x58, test::kFourFour).Meta(0, 0x51, test::kTempo).End();
+    Track a, b, c;
+    notes(a, 0, 10000);
+    dumps(a, 12000);
+    notes(a, 0, 10000);
+    a.End();
+    notes(b, 1, 2000);
+    for (int i = 0; i < 200; ++i)
+        b.Meta(5, 0x01, std::string(3000 + i, static_cast<char>('a' + i % 26)));
+    dumps(b, 9000);
+    notes(b, 1, 10000);
+    b.End();
+    notes(c, 2, 30000);
+    c.End();
+    std::vector<Track> mixed{conductor};
+    for (int i = 0; i < 24; ++i) {
+        Track t;
+        notes(t, i % 16, static_cast<int>(next(4) == 0 ? 5000 + next(10000) : next(300)));
+        if (i % 7 == 3) dumps(t, static_cast<int>(next(3000)));
+        t.End();
+        mixed.push_back(t);
+    }
+    Track lying;
+    notes(lying, 3, 8000);
+    lying.End();
+    const std::string stated =
+        "MTrk" + test::Be32(static_cast<uint32_t>(lying.Body().size() / 2)) + lying.Body();
+    const struct {
+        const char* name;
+        std::string song;
+    } rows[] = {
+        {"notes, dumps and texts, notes", test::Smf(1, 480, {conductor, a, b, c})},
+        {"one long track", test::Smf(1, 480, {conductor, a})},
+        {"many tracks of mixed lengths", test::Smf(1, 480, mixed)},
+        {"a length that lies",
+         test::Header(1, 4, 480) + conductor.Chunk() + a.Chunk() + stated + c.Chunk()},
+    };
+    for (const auto& r : rows)
+        for (const OutputRequest& request : {kSlg, kSmf, Request(WriteOptions::FileType::SMF, 0)})
+            EXPECT_TRUE(ExpectSame(r.song, request, r.name));
+    // The document of the first song, read back on any number of threads.
+    const Outcome slg = Whole(rows[0].song, kSlg);
+    ASSERT_TRUE(slg.written);
+    EXPECT_TRUE(ExpectSame(slg.bytes, kSmf, "document"));
 }
 
 // A track whose events end elsewhere than its stated length leads the reader to other chunks

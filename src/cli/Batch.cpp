@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Outcome {
     bool stopped = false;  // a stop message came, or nothing was written
     bool cautioned = false;
     bool refused = false;  // the options asked for do not fit the song (a usage error)
+    bool waiting = false;  // written, waiting to take its name with the files of its group
     std::string lines;     // its message lines, kept while other files are converted
 };
 
@@ -176,7 +178,8 @@ Outcome WriteSong(Converter& converter, const Job& job, const CliRun& run, CliSi
     return outcome;
 }
 
-Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar) {
+Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar,
+                    OutputPlace place) {
     const CliOptions& o = run.options;
     sink.StartFile(InputName(job.input));
     if (FileIO::RefuseOwnInput(job.input, job.target, sink)) return Stopped();
@@ -192,15 +195,17 @@ Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBa
     Song song(sink);
     Converter converter(song);
     converter.TrackThreads = run.trackThreads;
+    converter.Outputs = place;
     // A song that keeps every track as it is is written while it is read, a track at a time.
     std::unique_ptr<SlgStreamWriter> slg;
     std::unique_ptr<SmfStreamWriter> smf;
     if (job.target != "-") {
         if (job.type == OutputType::SLG) {
-            slg = std::make_unique<SlgStreamWriter>(job.target, RequestFor(job, o), run.settings);
+            slg = std::make_unique<SlgStreamWriter>(job.target, RequestFor(job, o), run.settings,
+                                                    place);
             converter.StreamTracks = slg.get();
         } else {
-            smf = std::make_unique<SmfStreamWriter>(job.target, RequestFor(job, o));
+            smf = std::make_unique<SmfStreamWriter>(job.target, RequestFor(job, o), place);
             converter.StreamTracks = smf.get();
         }
     }
@@ -224,9 +229,10 @@ Outcome ConvertFile(const Job& job, const CliRun& run, CliSink& sink, ProgressBa
 // One file converted, whatever the memory: an allocation that fails anywhere (the song, a
 // streamed writer finishing its file) stops this file with its message, and the output being
 // written is dropped with its temporary file as the stack unwinds.
-Outcome Convert(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar) {
+Outcome Convert(const Job& job, const CliRun& run, CliSink& sink, ProgressBar* bar,
+                OutputPlace place = {}) {
     try {
-        return ConvertFile(job, run, sink, bar);
+        return ConvertFile(job, run, sink, bar, place);
     } catch (const std::bad_alloc&) {
         if (bar) bar->Finish();
         sink.Show(Message::Kind::Stop, Tr("メモリが足りません。処理を中止します。"), {}, {});
@@ -242,6 +248,80 @@ Outcome RefuseRewrite(const Job& job, const Job& earlier, CliSink& sink) {
         Tr("同じ名前の出力は上書きしません。別のフォルダに書き出してください。"));
 }
 
+// ---------------------------------------------------------------- outputs taking their names
+
+// The files of a batch that wait to take their names together, at most: a sync of the disk for
+// each file would cost most small files' time.
+constexpr size_t kGroupFiles = 32;
+constexpr uint64_t kGroupBytes = uint64_t(64) << 20;
+
+// The outputs of a batch of files, and their lines. Each written file waits, as a temporary file,
+// to take its name with the files of its group; the group is put on the disk at once and then
+// named in the order of the files. Each file's lines are printed in the order of the files once
+// its output has taken its name, or failed to (which is then one of its lines, and a stop).
+class BatchOutputs {
+public:
+    BatchOutputs(const std::vector<Job>& jobs, std::vector<Outcome>& outcomes, const CliOptions& o)
+        : jobs_(jobs), outcomes_(outcomes), options_(o), named_(jobs.size() > 1) {
+        for (const Job& job : jobs)
+            if (job.sameTargetBefore >= 0) waitedFor_.push_back(job.sameTargetBefore);
+    }
+
+    // Where the output of file i takes its name: with the group, when there is more than one.
+    OutputPlace Place(size_t i) { return named_ ? OutputPlace{&group_, i} : OutputPlace{}; }
+    // The outcome of file i is in, and those of the files before it: the group takes its names
+    // once it is full, or at once after a large file (its own sync is most of its time) or one
+    // whose output a later file needs to find; then the lines that are due are printed.
+    void Collected(size_t i) {
+        outcomes_[i].waiting = group_.Waits(i);
+        size_t files = 0;
+        uint64_t bytes = 0;
+        group_.Waiting(i, files, bytes);
+        const bool needed =
+            std::find(waitedFor_.begin(), waitedFor_.end(), int(i)) != waitedFor_.end();
+        if (jobs_[i].large || needed || files >= kGroupFiles || bytes >= kGroupBytes ||
+            i + 1 == jobs_.size())
+            Settle(i);
+        for (; printed_ <= i && !outcomes_[printed_].waiting; ++printed_) {
+            const std::string& lines = outcomes_[printed_].lines;
+            std::fwrite(lines.data(), 1, lines.size(), stderr);
+        }
+    }
+    // Every output before file i has taken its name, or failed to.
+    size_t SettledUpTo() const { return settled_; }
+
+private:
+    void Settle(size_t upTo) {
+        group_.Settle(upTo, [this](size_t order, int error) {
+            Outcome& outcome = outcomes_[order];
+            outcome.waiting = false;
+            if (error == 0) return;
+            const Job& job = jobs_[order];
+            CliSink sink(options_.quiet, nullptr);
+            sink.CaptureInto(&outcome.lines);
+            sink.StartFile(InputName(job.input));
+            sink.StartWriting(OutputName(job.target));
+            sink.Show(
+                Message::Kind::Stop,
+                Tr(job.type == OutputType::SLG ? TrNoop("ファイルが書き込めません。")
+                                               : TrNoop("ファイルに書き込むことができません。")),
+                FileIO::WriteFailureText(error), {});
+            outcome.written = false;
+            outcome.stopped = true;
+        });
+        settled_ = upTo + 1;
+    }
+
+    const std::vector<Job>& jobs_;
+    std::vector<Outcome>& outcomes_;
+    const CliOptions& options_;
+    const bool named_;
+    OutputGroup group_;
+    std::vector<int> waitedFor_;  // files whose outputs later files of the same name look for
+    size_t printed_ = 0;          // the files whose lines have been printed
+    size_t settled_ = 0;
+};
+
 // ---------------------------------------------------------------- threads
 
 constexpr size_t kMaxThreads = 64;
@@ -249,71 +329,101 @@ constexpr size_t kMaxThreads = 64;
 // The files converted by a few threads, each taking the earliest file it may convert (one whose
 // output no file still being converted may write, and a large one only while fewer than
 // `largeAtOnce` large ones are under way); each file's lines are kept and printed in the order
-// of the files, as they become due.
+// of the files, as they become due. Threads the system does not give are done without
+// (Started() tells how many there are).
 class ThreadPool {
 public:
-    ThreadPool(const std::vector<Job>& jobs, const CliRun& run, size_t size, size_t largeAtOnce)
+    ThreadPool(const std::vector<Job>& jobs, const CliRun& run, size_t size, size_t largeAtOnce,
+               BatchOutputs& outputs)
         : jobs_(jobs),
           run_(run),
           largeAtOnce_(largeAtOnce),
+          outputs_(outputs),
           outcomes_(jobs.size()),
-          started_(jobs.size(), false) {
+          started_(jobs.size(), false),
+          written_(jobs.size(), false) {
         threads_.reserve(size);
-        for (size_t i = 0; i < size; ++i)
-            threads_.emplace_back([this] { Work(); });
+        for (size_t i = 0; i < size; ++i) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~ThreadPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        done_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
-    std::vector<Outcome> Run() {
+    size_t Started() const { return threads_.size(); }
+
+    // Collects the outcomes, in order, into outcomes.
+    void Run(std::vector<Outcome>& outcomes) {
         for (size_t i = 0; i < jobs_.size(); ++i) {
-            std::string lines;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 done_.wait(lock, [&] { return outcomes_[i].done; });
-                lines.swap(outcomes_[i].lines);
+                outcomes[i] = std::move(outcomes_[i]);
+                outcomes_[i].done = true;
             }
-            std::fwrite(lines.data(), 1, lines.size(), stderr);
+            outputs_.Collected(i);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                settled_ = outputs_.SettledUpTo();
+                written_[i] = outcomes[i].written;
+            }
+            done_.notify_all();
         }
-        for (std::thread& t : threads_)
-            t.join();
-        return std::move(outcomes_);
     }
 
 private:
     // The next file to convert, or none when every file has been taken.
-    bool Take(size_t& next) {
+    bool Take(size_t& next, int& earlier) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             bool left = false;
-            for (size_t i = 0; i < jobs_.size(); ++i) {
+            for (size_t i = 0; i < jobs_.size() && !ending_; ++i) {
                 if (started_[i]) continue;
                 left = true;
+                // A file whose output an earlier file of the run writes waits until that one
+                // has taken its name (or failed to).
                 const int before = jobs_[i].sameTargetBefore;
-                if (before >= 0 && !outcomes_[static_cast<size_t>(before)].done) continue;
+                if (before >= 0 && settled_ <= static_cast<size_t>(before)) continue;
                 if (jobs_[i].large && largeUnderWay_ >= largeAtOnce_) continue;
                 started_[i] = true;
                 if (jobs_[i].large) ++largeUnderWay_;
                 next = i;
+                earlier = -1;
+                for (int j = before; j >= 0 && earlier < 0; j = jobs_[size_t(j)].sameTargetBefore)
+                    if (written_[size_t(j)]) earlier = j;
                 return true;
             }
-            if (!left) return false;
+            if (!left || ending_) return false;
             done_.wait(lock);
         }
     }
 
     void Work() {
         size_t i = 0;
-        while (Take(i)) {
+        int earlier = -1;
+        while (Take(i, earlier)) {
             CliSink sink(run_.options.quiet, nullptr);
             std::string lines;
             sink.CaptureInto(&lines);
-            int earlier;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                earlier = WrittenBefore(jobs_, outcomes_, i);
+            Outcome outcome;
+            try {
+                outcome = earlier >= 0
+                              ? RefuseRewrite(jobs_[i], jobs_[static_cast<size_t>(earlier)], sink)
+                              : Convert(jobs_[i], run_, sink, nullptr, outputs_.Place(i));
+            } catch (const std::bad_alloc&) {
+                outcome = Stopped();
             }
-            Outcome outcome =
-                earlier >= 0 ? RefuseRewrite(jobs_[i], jobs_[static_cast<size_t>(earlier)], sink)
-                             : Convert(jobs_[i], run_, sink, nullptr);
             outcome.lines = std::move(lines);
             outcome.done = true;
             {
@@ -328,11 +438,15 @@ private:
     const std::vector<Job>& jobs_;
     const CliRun& run_;
     const size_t largeAtOnce_;
+    BatchOutputs& outputs_;
     size_t largeUnderWay_ = 0;
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<Outcome> outcomes_;
     std::vector<bool> started_;
+    std::vector<bool> written_;  // of the files collected, whether their output was written
+    size_t settled_ = 0;         // the files before this one have taken their names
+    bool ending_ = false;
     std::vector<std::thread> threads_;
 };
 
@@ -365,7 +479,7 @@ bool MakeFolder(const std::string& dir, CliSink& sink) {
     if (!error && std::filesystem::is_directory(dir, error)) return true;
     sink.About(dir);
     sink.Show(Message::Kind::Stop, Tr("書き出し先のフォルダを作ることができません。"),
-              "(" + (error ? error.message() : std::strerror(ENOTDIR)) + ")", {});
+              "(" + FileIO::SystemErrorText(error ? error.value() : ENOTDIR) + ")", {});
     return false;
 }
 
@@ -384,16 +498,31 @@ int RunConversions(const CliRun& run, CliSink& sink) {
     CliRun files = run;
     files.trackThreads =
         static_cast<int>(std::max<size_t>(1, wanted / std::max<size_t>(1, jobs.size())));
+    BatchOutputs outputs(jobs, outcomes, o);
+    bool pooled = false;
     if (threads > 1) {
-        outcomes = ThreadPool(jobs, files, threads, wanted).Run();
-    } else {
+        ThreadPool pool(jobs, files, threads, wanted, outputs);
+        // Without a thread from the system, the files are converted on this one.
+        if (pool.Started() > 0) {
+            pool.Run(outcomes);
+            pooled = true;
+        }
+    }
+    if (!pooled) {
         // One file at a time on this thread, with the progress bar for a large one.
         for (size_t i = 0; i < jobs.size(); ++i) {
             const int earlier = WrittenBefore(jobs, outcomes, i);
+            // A batch keeps each file's lines until its output has taken its name.
+            CliSink own(o.quiet, &files.bar);
+            CliSink& said = jobs.size() > 1 ? own : sink;
+            std::string lines;
+            if (jobs.size() > 1) own.CaptureInto(&lines);
             outcomes[i] = earlier >= 0
-                              ? RefuseRewrite(jobs[i], jobs[static_cast<size_t>(earlier)], sink)
-                              : Convert(jobs[i], files, sink, &files.bar);
+                              ? RefuseRewrite(jobs[i], jobs[static_cast<size_t>(earlier)], said)
+                              : Convert(jobs[i], files, said, &files.bar, outputs.Place(i));
+            outcomes[i].lines = std::move(lines);
             outcomes[i].done = true;
+            outputs.Collected(i);
         }
     }
 

@@ -34,7 +34,7 @@ public:
         if (error_ == 0) return 0;
         sink.About(OutputName("-"));
         sink.Show(Message::Kind::Stop, Tr("書き出すことができません。"),
-                  std::string("(") + std::strerror(error_) + ")", {});
+                  "(" + FileIO::SystemErrorText(error_) + ")", {});
         return 1;
     }
 

@@ -69,46 +69,51 @@ void EndOfTrackLast(EventList& events,
     if (EventPtr last = make(events.empty() ? 0 : events.back()->Time, end)) events.push_back(last);
 }
 
-Converter::ChunkReading::ChunkReading(Converter& converter, ByteReader& stream)
-    : converter_(converter), stream_(stream) {
+Converter::ChunkReading::ChunkReading(Converter& converter, ByteReader& stream, ReadOn read)
+    : converter_(converter), stream_(stream), read_(std::move(read)) {
     converter.streamed_ =
         converter.StreamTracks != nullptr && converter.StreamTracks->Begin(stream, converter.song);
+    scratch_.pieces = &pieces_;
 }
 
-bool Converter::ChunkReading::Ahead() const {
+bool Converter::ChunkReading::MayGoAhead() const {
     const Converter& c = converter_;
-    return c.streamed_ && c.TrackThreads > 1 && c.StreamTracks->Renders() &&
-           stream_.Length() >= c.ParallelFrom && !c.song.gMTrk.empty();
+    return c.streamed_ && c.TrackThreads > 1 && !noWorkers_ && stream_.Length() >= c.ParallelFrom &&
+           !c.song.gMTrk.empty();
 }
 
-void Converter::ChunkReading::HandOff(size_t start, size_t expectedEnd, int64_t startLine,
-                                      ReadOn read) {
-    Song& song = converter_.song;
-    if (!workers_) {
-        read_ = std::move(read);
-        const TrackStream& stream = *converter_.StreamTracks;
-        const std::string_view input = stream_.Bytes();
-        workers_ = std::make_unique<TrackWorkers>(
-            song, converter_.TrackThreads, pieces_,
-            [this, &stream, input](TrackWorkers::Job& job, ChunkMTrk& track, Song& local,
-                                   TrackRoom& room) {
-                ByteReader reader(ByteReader::View{}, input);
-                reader.SetPosition(job.start);
-                const bool ok = read_(track, local, reader);
-                job.end = reader.Position();
-                if (!ok) return false;
-                local.SetSink(job.writeSaid);
-                if (stream.PutsAhead())
-                    room.handOn = [this, &job](Piece&& piece) {
-                        workers_->HandOn(job, std::move(piece));
-                    };
-                job.bytes = stream.Render(track, local, room);
-                room.handOn = nullptr;
-                return true;
-            });
-    }
+bool Converter::ChunkReading::Ahead(size_t bytes) {
+    if (!MayGoAhead() || bytes < converter_.TrackAheadFrom) return false;
+    if (workers_) return true;
+    Converter& c = converter_;
+    const TrackStream& stream = *c.StreamTracks;
+    const std::string_view input = stream_.Bytes();
+    workers_ = std::make_unique<TrackWorkers>(
+        c.song, c.TrackThreads, pieces_,
+        [this, &stream, input](TrackWorkers::Job& job, ChunkMTrk& track, Song& local,
+                               TrackScratch& scratch) {
+            ByteReader reader(ByteReader::View{}, input);
+            reader.SetPosition(job.start);
+            const bool ok = read_(track, local, reader);
+            job.end = reader.Position();
+            if (!ok) return false;
+            // What making the output says is said as a write says it, without the read's place.
+            local.gReadPosition.active = false;
+            local.SetSink(job.writeSaid);
+            stream.Make(
+                track, local, scratch,
+                [this, &job](Piece&& piece) { workers_->HandOn(job, std::move(piece)); }, job.made);
+            return true;
+        });
+    if (workers_->Started() > 0) return true;
+    workers_.reset();
+    noWorkers_ = true;
+    return false;
+}
+
+void Converter::ChunkReading::HandOff(size_t start, size_t expectedEnd, int64_t startLine) {
     auto job = std::make_unique<TrackWorkers::Job>();
-    job->trackNumber = static_cast<int32_t>(song.gMTrk.size() + workers_->InFlight());
+    job->trackNumber = static_cast<int32_t>(converter_.song.gMTrk.size() + workers_->InFlight());
     job->start = start;
     job->expectedEnd = expectedEnd;
     job->startLine = startLine;
@@ -122,6 +127,8 @@ Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, si
         std::unique_ptr<TrackWorkers::Job> job =
             workers_->TakeOldest([&stream](const Piece& piece) { stream.PutAhead(piece); });
         job->readSaid.ReplayOn(song.Sink());
+        // Out of memory on another thread is out of memory of the read.
+        if (job->outOfMemory) throw std::bad_alloc();
         if (!job->ok) {
             workers_->AbandonAll();
             return Taken::Stopped;
@@ -129,8 +136,8 @@ Converter::ChunkReading::Taken Converter::ChunkReading::TakeBack(size_t keep, si
         song.gMTrk.push_back(job->track);
         song.IsXFIH = song.IsXFIH || job->isXFIH;
         song.IsXFKM = song.IsXFKM || job->isXFKM;
-        stream.Put(job->bytes, job->writeSaid);
-        pieces_.Give(std::move(job->bytes));
+        stream.Put(job->made, job->writeSaid);
+        pieces_.Give(std::move(job->made.bytes));
         song.gProgress.store(static_cast<int64_t>(job->end), std::memory_order_relaxed);
         stream_.ReleaseBefore(std::min(workers_->OldestStart(), stream_.Position()));
         song.Yield();
@@ -167,7 +174,36 @@ bool Converter::ChunkReading::Read(const std::string& type, bool keepFirst,
     stream_.ReleaseBefore(stream_.Position());
     song.gReadPosition.track = Message::ReadPosition::kNoTrack;
     if (!pass) return true;
-    converter_.StreamTracks->Track(*track);
+    {
+        // Made and written here as on any other thread: what making it says comes with it.
+        TrackStream& stream = *converter_.StreamTracks;
+        Message::RecordingSink said;
+        MadeTrack made;
+        {
+            // Said as a write says it, without the read's place; the read's sink and place
+            // come back however this ends.
+            struct Quiet {
+                Song& song;
+                Message::Sink& sink = song.Sink();
+                const bool active = song.gReadPosition.active;
+                ~Quiet() {
+                    song.SetSink(sink);
+                    song.gReadPosition.active = active;
+                }
+            } quiet{song};
+            song.gReadPosition.active = false;
+            song.SetSink(said);
+            stream.Make(
+                *track, song, scratch_,
+                [this, &stream](Piece&& piece) {
+                    stream.PutAhead(piece);
+                    pieces_.Give(std::move(piece));
+                },
+                made);
+        }
+        stream.Put(made, said);
+        pieces_.Give(std::move(made.bytes));
+    }
     if (keepFirst && track->TrackNumber == 0) return true;
     spare_ = std::move(track->Events);
     spare_.clear();

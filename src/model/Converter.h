@@ -10,7 +10,8 @@
 #include "model/Events.h"
 #include "model/SlgSettings.h"
 #include "model/Song.h"
-#include "model/TrackWorkers.h"
+#include "platform/FileIO.h"
+#include "threads/TrackWorkers.h"
 
 struct WriteOptions {
     enum class FileType { SMF, SLG };
@@ -56,32 +57,25 @@ struct SongFacts {
 SongFacts Facts(const Song& song);
 
 // Takes the tracks of an SMF one by one as they are read, for a conversion that needs no more of
-// the song than one track at a time.
+// the song than one track at a time. Each track read is made ready for the output (Make) and then
+// written (Put), in track order; tracks after the first may be made on other threads meanwhile.
 class TrackStream {
 public:
     virtual ~TrackStream() = default;
     // Called once the header is read, the reader just past it (where it must be left); true
     // when the tracks are to be taken one by one.
     virtual bool Begin(ByteReader& stream, Song& song) = 0;
-    // An MTrk chunk just read; its events are let go when this returns. Other chunks (XF) are
-    // kept in the song as usual.
-    virtual void Track(const ChunkMTrk& track) = 0;
-
-    // Tracks after the first may be made ready on other threads instead: Render makes the bytes
-    // Track would write, in pieces, on any thread, with a song of that thread (whose sink keeps
-    // what is said); Put writes them, in track order, on the reading thread, with what was said.
-    // Put may keep pieces, taking them out of bytes; those left are room for later tracks.
-    using Pieces = ::Pieces;
-    virtual bool Renders() const { return false; }
-    virtual Pieces Render(const ChunkMTrk& /*track*/, Song& /*local*/, TrackRoom& /*room*/) const {
-        return {};
-    }
-    virtual void Put(Pieces& /*bytes*/, const Message::RecordingSink& /*said*/) {}
-    // A stream that writes pieces as they come: Render may hand finished pieces on through its
-    // room before it is done, and PutAhead writes those of the oldest track, in order, before
-    // Put writes the rest with what was said. A long track is then never held whole.
-    virtual bool PutsAhead() const { return false; }
-    virtual void PutAhead(const Piece& /*piece*/) {}
+    // Makes what a track just read gives the output, with a song of the calling thread (its sink
+    // keeps what is said) and scratch of that thread's own; full pieces of a long track may go to
+    // handOn, in order, before it returns. The first track is made on the reading thread before
+    // any other is read; the others on any thread.
+    virtual void Make(const ChunkMTrk& track, Song& local, TrackScratch& scratch,
+                      const HandOn& handOn, MadeTrack& made) const = 0;
+    // Writes a piece of the oldest track handed on before the rest of it, on the reading thread.
+    virtual void PutAhead(const Piece& piece) = 0;
+    // Writes what a track made, in track order, on the reading thread, with what making it said.
+    // The pieces left in made.bytes are room for later tracks.
+    virtual void Put(MadeTrack& made, const Message::RecordingSink& said) = 0;
 };
 
 class Converter {
@@ -128,10 +122,15 @@ public:
     bool Streamed() const { return streamed_; }
     // Threads for a streamed read: tracks after the first are read and made ready on that many
     // threads besides the reading one, when the input has at least ParallelFrom bytes and the
-    // stream renders tracks. 1: everything on the reading thread. From that size on, the song's
-    // events are also taken from large blocks.
+    // track at least TrackAheadFrom (a shorter one costs less to read than to hand over). 1:
+    // everything on the reading thread. From ParallelFrom on, the song's events are also taken
+    // from large blocks.
     int TrackThreads = 1;
     size_t ParallelFrom = size_t(4) << 20;
+    size_t TrackAheadFrom = size_t(64) << 10;
+
+    // Where the files Write writes take their names (by default, each as it is committed).
+    OutputPlace Outputs;
 
     // Runs the write pipeline and writes the result to outputPath ("-": standard output).
     // False when nothing was written (no song, or a stop message was shown).
@@ -178,7 +177,10 @@ private:
     // again for the next track.
     class ChunkReading {
     public:
-        ChunkReading(Converter& converter, ByteReader& stream);
+        // How a track is read where its reader starts: with the song of the thread that reads
+        // it and a reader of its own.
+        using ReadOn = std::function<bool(ChunkMTrk&, Song&, ByteReader&)>;
+        ChunkReading(Converter& converter, ByteReader& stream, ReadOn read);
         // Reads a chunk of type ("MTrk", "XFIH", "XFKM") into a new chunk of the song through
         // read. keepFirst: a streamed first track keeps its events (its time signatures number
         // the later tracks' lines); otherwise the map goes with each track's events.
@@ -187,14 +189,15 @@ private:
         // The song's list is to be made of the chunks read, each in song order or to be sorted.
         void Done(bool inSongOrder);
 
-        // Whether the next track may be read on another thread: a streamed read whose first
-        // track is read, with threads to spare.
-        bool Ahead() const;
+        // Whether tracks may be read on other threads from here on: a large streamed read whose
+        // first track is read, with threads to spare.
+        bool MayGoAhead() const;
+        // Whether the next track, of about bytes of input, is to be read on another thread; a
+        // short track is read here, where it costs less than handing it over.
+        bool Ahead(size_t bytes);
         // Hands the track whose reader starts at start to another thread; the reading thread
         // goes on at expectedEnd (a track that ends elsewhere undoes what came after it).
-        // read reads the track there, with the thread's song and a reader of its own.
-        using ReadOn = std::function<bool(ChunkMTrk&, Song&, ByteReader&)>;
-        void HandOff(size_t start, size_t expectedEnd, int64_t startLine, ReadOn read);
+        void HandOff(size_t start, size_t expectedEnd, int64_t startLine);
         // Takes the tracks handed off back, in order, until no more than keep are away: their
         // messages said, their bytes written. Stopped: a track stopped the read. Moved: a track
         // ended elsewhere than its reading thread went on from, which goes on at movedTo.
@@ -204,11 +207,13 @@ private:
     private:
         Converter& converter_;
         ByteReader& stream_;
+        ReadOn read_;
         std::vector<TrackPtr> chunks_;  // every chunk read, a replaced XF chunk included
         EventList spare_;
         PiecePool pieces_;
+        TrackScratch scratch_;  // the reading thread's own
         std::unique_ptr<TrackWorkers> workers_;
-        ReadOn read_;
+        bool noWorkers_ = false;  // the system gave no thread
     };
 
     int64_t inputLength_ = 0;

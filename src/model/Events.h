@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/Arena.h"
+#include "memory/Arena.h"
 #include "model/SortKey.h"
 
 class ByteReader;

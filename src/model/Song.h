@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Arena.h"
+#include "memory/Arena.h"
 #include "model/Events.h"
 #include "model/SlgSettings.h"
 #include "platform/ByteStream.h"

@@ -26,7 +26,7 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
     const bool standardInput = path == "-";
     int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     auto fail = [&](int err) {
-        detail = std::strerror(err);
+        detail = SystemErrorText(err);
         if (err == ENOENT || err == ENOTDIR) return ReadError::NotFound;
         if (err == EACCES || err == EPERM) return ReadError::NoPermission;
         if (err == EISDIR) return ReadError::IsDirectory;
@@ -84,6 +84,13 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
     if (!atEnd && !fill(limit + 1, atEnd)) return finish(fail(errno));
     if (bytes.size() > limit) return finish(ReadError::TooLarge);
     return finish(ReadError::None);
+}
+
+std::string SystemErrorText(int error) {
+    // The GNU form: the text may be a constant of the library or put in buf, never in memory
+    // that another thread's call writes.
+    char buf[256];
+    return ::strerror_r(error, buf, sizeof buf);
 }
 
 std::string ReadErrorText(ReadError error, const std::string& detail) {
@@ -192,16 +199,41 @@ int CreateTemporary(const std::string& dir, std::string& path) {
     return -1;
 }
 
-// Makes a rename in the file's folder durable. A folder that cannot be synced (some file systems
-// refuse) leaves the file written all the same.
-void SyncFolderOf(const std::string& path) {
+// Waits until the disk holds what was written to fd. A build made only to measure what this
+// costs (KADENZO_MEASURE_WITHOUT_SYNC, never installed) does not wait.
+int SyncFile(int fd) {
+#ifdef KADENZO_MEASURE_WITHOUT_SYNC
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
+// Starts the disk on what was written to fd from offset from on (to its end for a length of 0),
+// without waiting for it.
+void StartWriteBackOf(int fd, off_t from, off_t length) {
+#if defined(SYNC_FILE_RANGE_WRITE) && !defined(KADENZO_MEASURE_WITHOUT_SYNC)
+    ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)from;
+    (void)length;
+#endif
+}
+
+// The folder a file is in.
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the renames in a folder durable. A folder that cannot be synced (some file systems
+// refuse) leaves the files written all the same.
+void SyncFolder(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    SyncFile(fd);
     ::close(fd);
 }
 
@@ -246,7 +278,7 @@ std::string FileIO::WriteFailureHint(int error) {
 
 std::string FileIO::WriteFailureText(int error) {
     std::string text = WriteFailureHint(error);
-    if (error != 0) text += (text.empty() ? "(" : " (") + std::string(std::strerror(error)) + ")";
+    if (error != 0) text += (text.empty() ? "(" : " (") + SystemErrorText(error) + ")";
     return text;
 }
 
@@ -269,12 +301,12 @@ bool OutputFile::Fail(int error) {
     return false;
 }
 
-bool OutputFile::Open(const std::string& path) {
+bool OutputFile::Open(const std::string& path, OutputPlace place) {
     Abandon();
+    place_ = place;
     failed_ = false;
     error_ = 0;
-    written_ = flushedTo_ = syncedTo_ = 0;
-    syncError_ = 0;
+    written_ = flushedTo_ = 0;
     path_ = path;
     toStdout_ = false;
     direct_ = false;
@@ -356,35 +388,12 @@ void OutputFile::WriteAll(std::string_view bytes) {
 }
 
 void OutputFile::StartWriteBack() {
-#ifdef SYNC_FILE_RANGE_WRITE
     // The disk starts on what is written while the rest is still being made, so that the sync
     // before the file takes its name has little left to wait for.
     constexpr off_t kStep = off_t(8) << 20;
     if (!Staged() || failed_ || written_ - flushedTo_ < kStep) return;
-    ::sync_file_range(fd_, flushedTo_, written_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
+    StartWriteBackOf(fd_, flushedTo_, written_ - flushedTo_);
     flushedTo_ = written_;
-#endif
-    // A sync waits for the disk to keep all that was written since the last one. Syncs made on
-    // the way, on a thread of their own, leave the last one (before the name) little to wait
-    // for, while the rest of the file is made.
-    constexpr off_t kSyncStep = off_t(8) << 20;
-    if (!Staged() || failed_ || written_ - syncedTo_ < kSyncStep) return;
-    if (sync_.joinable()) {
-        // The last one still under way: a later write asks again.
-        if (syncing_.load(std::memory_order_acquire)) return;
-        sync_.join();
-    }
-    syncedTo_ = written_;
-    syncing_.store(true, std::memory_order_relaxed);
-    sync_ = std::thread([this, fd = fd_] {
-        if (::fdatasync(fd) != 0) syncError_ = errno;
-        syncing_.store(false, std::memory_order_release);
-    });
-}
-
-bool OutputFile::AwaitSync() {
-    if (sync_.joinable()) sync_.join();
-    return syncError_ == 0;
 }
 
 void OutputFile::Flush() {
@@ -483,7 +492,7 @@ bool OutputFile::CommitInPlace() {
         Fail(error);
     Flush();
     if (!failed_ && ::ftruncate(fd_, size) != 0) Fail(errno);
-    if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
+    if (!failed_ && SyncFile(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
     return !failed_;
@@ -497,16 +506,29 @@ bool OutputFile::Commit() {
         fd_ = -1;
         return !failed_;
     }
+    if (place_.group && !direct_ && !failed_) {
+        try {
+            // The disk starts on the rest now; the group waits for it with the others.
+            StartWriteBackOf(fd_, flushedTo_, 0);
+            place_.group->Add(
+                {place_.order, path_, tempPath_, fd_, slot_, static_cast<uint64_t>(written_)});
+            fd_ = -1;
+            slot_ = -1;
+            tempPath_.clear();
+            return true;
+        } catch (const std::bad_alloc&) {
+            // No room to wait with the others: put in place alone, now.
+        }
+    }
     // On the disk before it takes its name, so that a power loss never leaves an empty or
     // partial file under the name.
-    if (!AwaitSync() && !failed_) Fail(syncError_);
-    if (!direct_ && !failed_ && ::fsync(fd_) != 0) Fail(errno);
+    if (!direct_ && !failed_ && SyncFile(fd_) != 0) Fail(errno);
     if (::close(fd_) != 0 && !failed_) Fail(errno);
     fd_ = -1;
     if (direct_) return !failed_;
     if (!failed_ && ::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail(errno);
     if (failed_) ::unlink(tempPath_.c_str());
-    if (!failed_) SyncFolderOf(path_);
+    if (!failed_) SyncFolder(FolderOf(path_));
     // Released only now: a signal that comes in between removes a name that no longer exists.
     Unregister(slot_);
     slot_ = -1;
@@ -515,8 +537,6 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
-    // The sync in the background uses the descriptor: it ends before the descriptor does.
-    AwaitSync();
     if (fd_ >= 0 && !toStdout_) ::close(fd_);
     fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
@@ -524,4 +544,70 @@ void OutputFile::Abandon() {
     slot_ = -1;
     tempPath_.clear();
     buffer_.clear();
+}
+
+OutputGroup::~OutputGroup() {
+    for (const File& w : waiting_) {
+        ::close(w.fd);
+        ::unlink(w.tempPath.c_str());
+        Unregister(w.slot);
+    }
+}
+
+void OutputGroup::Add(File file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.push_back(std::move(file));
+}
+
+bool OutputGroup::Waits(size_t order) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [order](const File& w) { return w.order == order; });
+}
+
+void OutputGroup::Waiting(size_t upTo, size_t& files, uint64_t& bytes) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files = 0;
+    bytes = 0;
+    for (const File& w : waiting_) {
+        if (w.order > upTo) continue;
+        ++files;
+        bytes += w.bytes;
+    }
+}
+
+void OutputGroup::Settle(size_t upTo, const std::function<void(size_t order, int error)>& done) {
+    std::vector<File> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto later = std::stable_partition(waiting_.begin(), waiting_.end(),
+                                                 [upTo](const File& w) { return w.order <= upTo; });
+        due.assign(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(later));
+        waiting_.erase(waiting_.begin(), later);
+    }
+    std::sort(due.begin(), due.end(),
+              [](const File& a, const File& b) { return a.order < b.order; });
+    std::vector<int> errors(due.size(), 0);
+    // Every file on the disk before any takes its name. Their writing back was started as each
+    // was handed over, so the first sync finds the others' under way and the rest little to do.
+    for (size_t i = 0; i < due.size(); ++i) {
+        if (SyncFile(due[i].fd) != 0) errors[i] = errno;
+        if (::close(due[i].fd) != 0 && errors[i] == 0) errors[i] = errno;
+    }
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < due.size(); ++i) {
+        File& w = due[i];
+        if (errors[i] == 0 && ::rename(w.tempPath.c_str(), w.path.c_str()) != 0) errors[i] = errno;
+        if (errors[i] != 0) ::unlink(w.tempPath.c_str());
+        // Released only now: a signal that comes in between removes a name that no longer exists.
+        Unregister(w.slot);
+        if (errors[i] == 0 &&
+            std::find(folders.begin(), folders.end(), FolderOf(w.path)) == folders.end())
+            folders.push_back(FolderOf(w.path));
+    }
+    // The names durable, a folder once.
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    for (size_t i = 0; i < due.size(); ++i)
+        done(due[i].order, errors[i]);
 }

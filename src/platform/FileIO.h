@@ -2,12 +2,13 @@
 // replaces the chosen name only when every write and the close succeeded.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -25,6 +26,9 @@ constexpr size_t kInputLimit = size_t(512) << 20;
 ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
                         size_t limit = kInputLimit,
                         const std::function<bool(std::string_view)>& accept = {}, size_t peek = 0);
+
+// The system's text for an error number, safe to call from any thread.
+std::string SystemErrorText(int error);
 
 // The user-facing explanation of a read failure.
 std::string ReadErrorText(ReadError error, const std::string& detail);
@@ -58,6 +62,15 @@ bool RefuseOwnInput(const std::string& input, const std::string& output, Message
 
 }  // namespace FileIO
 
+class OutputGroup;
+
+// Where a file written to the side takes its name: at its Commit(), or with a group of files, at
+// its order among them.
+struct OutputPlace {
+    OutputGroup* group = nullptr;
+    size_t order = 0;
+};
+
 // Buffered output. "-" writes to standard output, and an existing device or pipe is written in
 // place; otherwise nothing lands under the chosen name unless Commit() returns true. An existing
 // file in a folder that takes no temporary file is overwritten in place, at Commit().
@@ -68,9 +81,10 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, OutputPlace place = {});
     void Write(std::string_view bytes);
-    // Flushes, closes and moves the file into place; false when anything failed on the way.
+    // Flushes, closes and moves the file into place; false when anything failed on the way. A
+    // file of a group is handed to the group instead, which puts it in place with the others.
     bool Commit();
     // Drops what was written; the chosen name is left as it was.
     void Abandon();
@@ -90,13 +104,12 @@ private:
     void Flush();
     void WriteAll(std::string_view bytes);
     void StartWriteBack();
-    // Waits for the sync started in the background, if any; false when it failed.
-    bool AwaitSync();
     bool CommitInPlace();
     // Marks the file failed with the system's error number; returns false.
     bool Fail(int error);
 
     std::string path_;
+    OutputPlace place_;
     std::string tempPath_;
     int slot_ = -1;  // the temporary file's entry for the signal handler
     int fd_ = -1;
@@ -106,10 +119,43 @@ private:
     bool failed_ = false;
     off_t written_ = 0;    // bytes written to the temporary file so far
     off_t flushedTo_ = 0;  // how far its writing back to the disk has been started
-    off_t syncedTo_ = 0;   // how far a sync in the background has been started
-    std::thread sync_;     // that sync, until joined
-    std::atomic<bool> syncing_{false};
-    int syncError_ = 0;  // its error number, read once it has ended
     int error_ = 0;
     std::string buffer_;
+};
+
+// Files written to the side that take their names together, as a batch writes them: each is
+// handed here once written (OutputFile::Commit), and Settle puts them on the disk at once (the
+// disk then takes many files in about the time of one), gives each its name in their order, and
+// then makes the names durable, a folder once. Until then each is a temporary file that the end
+// signals remove; a crash leaves no partial file under a final name.
+class OutputGroup {
+public:
+    OutputGroup() = default;
+    ~OutputGroup();  // what was never settled is removed
+    OutputGroup(const OutputGroup&) = delete;
+    OutputGroup& operator=(const OutputGroup&) = delete;
+
+    // Whether the file of this order waits; the files waiting whose order is at most upTo, and
+    // their bytes.
+    bool Waits(size_t order) const;
+    void Waiting(size_t upTo, size_t& files, uint64_t& bytes) const;
+    // Settles the files waiting whose order is at most upTo, in their order; done hears of each
+    // (its order, and 0 or the system's error number when it could not be put in place, its
+    // temporary file then removed).
+    void Settle(size_t upTo, const std::function<void(size_t order, int error)>& done);
+
+private:
+    friend class OutputFile;
+    struct File {
+        size_t order;
+        std::string path;
+        std::string tempPath;
+        int fd;
+        int slot;
+        uint64_t bytes;
+    };
+    void Add(File file);
+
+    mutable std::mutex mutex_;
+    std::vector<File> waiting_;
 };

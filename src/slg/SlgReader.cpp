@@ -197,7 +197,9 @@ bool Converter::ReadSLG(ByteReader& stream) {
     }
     song.gMThd = std::make_shared<ChunkMThd>();
     if (!song.gMThd->ReadSLG(stream, song)) return false;
-    ChunkReading chunks(*this, stream);
+    ChunkReading chunks(*this, stream, [](ChunkMTrk& c, Song& local, ByteReader& reader) {
+        return c.ReadSLG(reader, local);
+    });
     size_t unused = 0;
     // Sections read on other threads end where SkipSection says: they never move the reading on.
     const auto takeBack = [&](size_t keep) {
@@ -207,17 +209,14 @@ bool Converter::ReadSLG(ByteReader& stream) {
         MyReadWrite::ReadData(stream, fields, song);
         if (!fields.empty()) {
             const std::string type = SectionType(fields[0]);
-            if (type == "MTrk" && chunks.Ahead()) {
-                size_t end = stream.Position();
-                int64_t lines = song.gReadLine;
-                SkipSection(stream.Bytes(), end, lines);
+            size_t end = stream.Position();
+            int64_t lines = song.gReadLine;
+            if (type == "MTrk" && chunks.MayGoAhead()) SkipSection(stream.Bytes(), end, lines);
+            if (type == "MTrk" && chunks.Ahead(end - stream.Position())) {
                 // As many sections under way as threads: each keeps its part of the document
                 // in memory.
                 if (!takeBack(static_cast<size_t>(TrackThreads) - 1)) return false;
-                chunks.HandOff(stream.Position(), end, song.gReadLine,
-                               [](ChunkMTrk& c, Song& local, ByteReader& reader) {
-                                   return c.ReadSLG(reader, local);
-                               });
+                chunks.HandOff(stream.Position(), end, song.gReadLine);
                 stream.SetPosition(end);
                 song.gReadLine = static_cast<int32_t>(lines);
                 continue;

@@ -1,10 +1,12 @@
 #include "slg/SlgWriter.h"
 
+#include <optional>
+
+#include "memory/BigMemory.h"
 #include "model/Converter.h"
 #include "model/MusicalTime.h"
 #include "model/Song.h"
 #include "model/Utility.h"
-#include "platform/BigMemory.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
 #include "slg/SlgText.h"
@@ -159,87 +161,18 @@ void AppendSectionHead(std::string& out, const ChunkMTrk& track, const SlgSettin
     return true;
 }
 
-// The lines of events [from, to) of a section after the first, numbered as start numbers them
-// (a later section's numbering does not depend on the lines before), into pieces, handed on as
-// they fill. With lend, whenever a piece is full and another thread has nothing to do, that
-// thread makes the lines of the next piece's worth of events while this one goes on after them,
-// taking them back once made: a long track, or the last one, is then made on every thread, and
-// little waits for its turn (lend only where room has workers). False when the making stopped.
-bool RenderEvents(const EventList& events, size_t from, size_t to, const SlgTimeContext& start,
-                  const SlgSettings& settings, Song& local, TrackRoom& room, Pieces& pieces,
-                  bool lend) {
-    SlgTimeContext context(start);
-    context.BeginSection(false, true);
-    std::string& text = room.text;
-    text.clear();
-    BigMemory::Reserve(text, kPiece + 4096);
-    std::shared_ptr<TrackWorkers::Share> lent;  // the lines right after pieces, made elsewhere
-    Pieces after;                               // made here after the lent lines
-    bool outOfMemory = false;
-    // The lent lines are made from these events: they are waited for however this ends (an
-    // allocation that fails here too).
-    struct Settle {
-        const std::shared_ptr<TrackWorkers::Share>& lent;
-        Song& local;
-        TrackRoom& room;
-        ~Settle() {
-            if (lent) room.workers->Wait(*lent, local, room);
-        }
-    } settle{lent, local, room};
-    const auto flush = [&] {
-        room.pieces->Append(lent ? after : pieces, text);
-        text.clear();
-        if (!lent) room.HandOnFull(pieces);
-    };
-    // The lent lines and those made after them follow pieces.
-    const auto takeBack = [&] {
-        room.workers->Wait(*lent, local, room);
-        outOfMemory = outOfMemory || lent->outOfMemory;
-        if (!lent->ok) local.gProgressCanceled = true;
-        for (Pieces* made : {&lent->bytes, &after}) {
-            for (Piece& piece : *made)
-                pieces.push_back(std::move(piece));
-            made->clear();
-        }
-        lent.reset();
-        room.HandOnFull(pieces);
-    };
-    size_t pieceFrom = from;  // the first event of the piece being made
-    for (size_t i = from; i < to && !local.gProgressCanceled; ++i) {
-        local.Yield();
-        if (!AppendEventLine(text, *events[i], context, settings) || text.size() < kPiece) continue;
-        flush();
-        if (lent && room.workers->Made(*lent)) takeBack();
-        const size_t block = i + 1 - pieceFrom;
-        pieceFrom = i + 1;
-        if (lend && !lent && room.workers->Idle() && to - pieceFrom > 2 * block) {
-            lent = std::make_shared<TrackWorkers::Share>();
-            lent->abandoned = room.abandoned;
-            lent->make = [&events, &start, &settings, first = pieceFrom, last = pieceFrom + block](
-                             Song& l, TrackRoom& r, Pieces& p) {
-                return RenderEvents(events, first, last, start, settings, l, r, p, false);
-            };
-            room.workers->Offer(lent);
-            i += block;
-            pieceFrom = i + 1;
-        }
-    }
-    flush();
-    if (lent) takeBack();
-    if (outOfMemory) throw std::bad_alloc();
-    return !local.gProgressCanceled;
-}
-
 }  // namespace
 
-void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+bool AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
                         const Song& song, const SlgSettings& settings,
-                        const std::function<void()>& spill) {
+                        const std::function<void()>& spill, bool cancellable) {
     AppendSectionHead(out, track, settings);
     for (const EventPtr e : track.Events) {
         song.Yield();
+        if (cancellable && song.gProgressCanceled.load(std::memory_order_relaxed)) return false;
         if (AppendEventLine(out, *e, context, settings) && out.size() >= kPiece && spill) spill();
     }
+    return true;
 }
 
 namespace {
@@ -303,8 +236,8 @@ int32_t TrackChunks(std::string_view bytes, size_t at) {
 }  // namespace
 
 SlgStreamWriter::SlgStreamWriter(std::string outputPath, const OutputRequest& request,
-                                 const SlgSettings& settings)
-    : path_(std::move(outputPath)), request_(request), settings_(settings) {}
+                                 const SlgSettings& settings, OutputPlace place)
+    : path_(std::move(outputPath)), request_(request), settings_(settings), place_(place) {}
 
 std::string SlgStreamWriter::HeaderText(int32_t tracks) const {
     const ChunkMThd& read = *song_->gMThd;
@@ -319,60 +252,72 @@ bool SlgStreamWriter::Begin(ByteReader& stream, Song& song) {
     if (!song.gMThd || !song.gMThd->IsSMFFile || song.gMThd->Length > 6 || path_ == "-" ||
         !KeepsItsTracks(song, request_))
         return false;
-    if (!file_.Open(path_)) return false;  // told when the song is written as a whole
+    if (!file_.Open(path_, place_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
         file_.Abandon();
         return false;
     }
     header_ = HeaderText(TrackChunks(stream.Bytes(), stream.Position()));
-    out_.reserve(kPiece + 4096);
-    out_ = header_;
+    file_.Write(header_);
     context_ = std::make_unique<SlgTimeContext>(song);
     return true;
 }
 
-void SlgStreamWriter::Spill() {
-    file_.Write(out_);
-    out_.clear();
-}
-
-void SlgStreamWriter::Track(const ChunkMTrk& track) {
-    context_->BeginSection(first_, track.Type == "MTrk");
-    first_ = false;
-    AppendTrackSection(out_, track, *context_, *song_, settings_, [this] { Spill(); });
-}
-
-TrackStream::Pieces SlgStreamWriter::Render(const ChunkMTrk& track, Song& local,
-                                            TrackRoom& room) const {
-    // Made in room already touched, a piece at a time, then copied into the pieces handed on
-    // (each as soon as it is full).
-    Pieces pieces;
-    std::string& text = room.text;
+void SlgStreamWriter::Make(const ChunkMTrk& track, Song& local, TrackScratch& scratch,
+                           const HandOn& handOn, MadeTrack& made) const {
+    // The first track makes the map that numbers the lines of every later one; each later one
+    // is numbered through a context of its own, which shares that map.
+    std::optional<SlgTimeContext> later;
+    SlgTimeContext* context = context_.get();
+    if (track.TrackNumber == 0) {
+        context->BeginSection(true, true);
+    } else {
+        later.emplace(*context_);
+        later->BeginSection(false, true);
+        context = &*later;
+    }
+    // Made in room already touched, then copied into pieces; the full ones are handed on.
+    std::string& text = scratch.text;
     text.clear();
-    AppendSectionHead(text, track, settings_);
-    room.pieces->Append(pieces, text);
-    RenderEvents(track.Events, 0, track.Events.size(), *context_, settings_, local, room, pieces,
-                 true);
-    return pieces;
+    BigMemory::Reserve(text, kPiece + 4096);
+    Pieces& pieces = made.bytes;
+    const auto spill = [&] {
+        scratch.pieces->Append(pieces, text);
+        text.clear();
+        const size_t full = pieces.size() - (!pieces.empty() && pieces.back().Room() > 0 ? 1 : 0);
+        for (size_t i = 0; i < full; ++i)
+            handOn(std::move(pieces[i]));
+        pieces.erase(pieces.begin(), pieces.begin() + static_cast<ptrdiff_t>(full));
+    };
+    if (AppendTrackSection(text, track, *context, local, settings_, spill, true))
+        scratch.pieces->Append(pieces, text);
+    text.clear();
 }
 
 void SlgStreamWriter::PutAhead(const Piece& piece) {
-    Spill();
     file_.Write(piece.View());
 }
 
-void SlgStreamWriter::Put(Pieces& bytes, const Message::RecordingSink& said) {
+void SlgStreamWriter::Put(MadeTrack& made, const Message::RecordingSink& said) {
     said.ReplayOn(song_->Sink());
-    Spill();
-    for (const Piece& piece : bytes)
+    for (const Piece& piece : made.bytes)
         file_.Write(piece.View());
 }
 
 bool SlgStreamWriter::Finish() {
+    // The XF chunks follow the tracks, numbered as the whole document numbers them.
+    std::string out;
+    bool first = song_->gMTrk.empty();
     for (const TrackPtr& chunk : {song_->gXFIH, song_->gXFKM}) {
-        if (chunk) Track(*chunk);
+        if (!chunk) continue;
+        context_->BeginSection(first, false);
+        first = false;
+        AppendTrackSection(out, *chunk, *context_, *song_, settings_, [&] {
+            file_.Write(out);
+            out.clear();
+        });
     }
-    Spill();
+    file_.Write(out);
     // A track whose events ended before or after its stated length leads elsewhere than the
     // chunks promised: the header then says what was read.
     const std::string header = HeaderText(static_cast<int32_t>(song_->gMTrk.size()));
@@ -389,7 +334,7 @@ bool SlgStreamWriter::Finish() {
 
 bool Converter::WriteSLG(const std::string& outputPath, const SlgSettings& settings) {
     OutputFile file;
-    if (!file.Open(outputPath)) {
+    if (!file.Open(outputPath, Outputs)) {
         song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }

@@ -50,9 +50,10 @@ private:
 
 // Appends a track section; events are numbered through context. spill, when given, is called
 // whenever out has grown past a piece worth writing, so that a long track is never held whole.
-void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
+// cancellable: stops (false) once the song's read is cancelled.
+bool AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext& context,
                         const Song& song, const SlgSettings& settings,
-                        const std::function<void()>& spill = {});
+                        const std::function<void()>& spill = {}, bool cancellable = false);
 
 // Writes an SMF as SLG while it is read, one track at a time, so that a long song is never held
 // whole: for a write that keeps every track as it is. The document is the one the song would
@@ -60,31 +61,28 @@ void AppendTrackSection(std::string& out, const ChunkMTrk& track, SlgTimeContext
 class SlgStreamWriter : public TrackStream {
 public:
     SlgStreamWriter(std::string outputPath, const OutputRequest& request,
-                    const SlgSettings& settings);
+                    const SlgSettings& settings, OutputPlace place = {});
     // Takes the tracks when the output is a new or regular file that can be written to the side
     // (so that a read that stops leaves it as it was) and the header needs no caution.
     bool Begin(ByteReader& stream, Song& song) override;
-    void Track(const ChunkMTrk& track) override;
-    bool Renders() const override { return true; }
-    Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
-    void Put(Pieces& bytes, const Message::RecordingSink& said) override;
-    bool PutsAhead() const override { return true; }
+    void Make(const ChunkMTrk& track, Song& local, TrackScratch& scratch, const HandOn& handOn,
+              MadeTrack& made) const override;
     void PutAhead(const Piece& piece) override;
+    void Put(MadeTrack& made, const Message::RecordingSink& said) override;
     // Once the read has ended well: writes the XF chunks and puts the file in place; false, with
     // the stop message shown, when it could not be written. A writer not finished drops its file.
     bool Finish();
 
 private:
     std::string HeaderText(int32_t tracks) const;
-    void Spill();
 
     std::string path_;
     OutputRequest request_;
     SlgSettings settings_;
+    OutputPlace place_;
     Song* song_ = nullptr;
     OutputFile file_;
-    std::string out_;
+    // Numbers the lines: the first track makes its map, which the later ones share.
     std::unique_ptr<SlgTimeContext> context_;
-    bool first_ = true;
     std::string header_;  // as written, with the number of tracks the chunks promised
 };

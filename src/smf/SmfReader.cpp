@@ -288,7 +288,9 @@ bool Converter::ReadSMF(ByteReader& stream) {
         song.Stop(Tr(kEndOfFile));
         return false;
     }
-    ChunkReading chunks(*this, stream);
+    ChunkReading chunks(*this, stream, [](ChunkMTrk& c, Song& local, ByteReader& reader) {
+        return c.ReadSMF(reader, local);
+    });
     // Takes back the tracks read on other threads; false when the read is over (stopped).
     const auto takeBack = [&](size_t keep) {
         size_t movedTo = 0;
@@ -305,27 +307,29 @@ bool Converter::ReadSMF(ByteReader& stream) {
         }
         return true;
     };
+    // Where the next chunk starts if the track at the reader ends where its length says.
+    const auto nextChunk = [&stream](size_t at) {
+        ByteReader lengthField(ByteReader::View{}, stream.Bytes());
+        lengthField.SetPosition(at + 4);
+        const int64_t length = lengthField.ReadInt32();
+        const size_t left = stream.Length() - at - 8;
+        return length >= 0 && static_cast<uint64_t>(length) <= left
+                   ? at + 8 + static_cast<size_t>(length)
+                   : stream.Length();
+    };
     // A file without chunks still has its first chunk looked for.
     for (bool first = true;; first = false) {
-        if (chunks.Ahead() && stream.Bytes().substr(stream.Position(), 4) == "MTrk" &&
-            stream.Length() - stream.Position() >= 8) {
+        const size_t at = stream.Position();
+        if (stream.Bytes().substr(at, 4) == "MTrk" && stream.Length() - at >= 8 &&
+            chunks.Ahead(nextChunk(at) - at)) {
             // The next chunk is taken to start where this one's length ends it; the track read
             // on another thread tells whether it did.
-            const size_t at = stream.Position();
-            ByteReader lengthField(ByteReader::View{}, stream.Bytes());
-            lengthField.SetPosition(at + 4);
-            const int64_t length = lengthField.ReadInt32();
-            const size_t left = stream.Length() - at - 8;
-            const size_t next = length >= 0 && static_cast<uint64_t>(length) <= left
-                                    ? at + 8 + static_cast<size_t>(length)
-                                    : stream.Length();
+            const size_t next = nextChunk(at);
             // One more track than threads is kept under way: a thread that finishes finds the next
             // one waiting while this one writes what came back.
             if (!takeBack(static_cast<size_t>(TrackThreads))) return false;
             if (stream.Position() != at) continue;
-            chunks.HandOff(at + 4, next, 0, [](ChunkMTrk& c, Song& local, ByteReader& reader) {
-                return c.ReadSMF(reader, local);
-            });
+            chunks.HandOff(at + 4, next, 0);
             stream.SetPosition(next);
             if (!stream.AtEnd()) continue;
         }

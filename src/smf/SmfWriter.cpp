@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "memory/BigMemory.h"
 #include "model/Converter.h"
 #include "model/Song.h"
 #include "model/Utility.h"
-#include "platform/BigMemory.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
 #include "platform/Platform.h"
@@ -90,10 +90,9 @@ bool TooManyTracks(size_t tracks, const Song& song) {
     return true;
 }
 
-SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& request)
-    : path_(std::move(outputPath)), request_(request) {
-    chunk_.Type = "MTrk";
-}
+SmfStreamWriter::SmfStreamWriter(std::string outputPath, const OutputRequest& request,
+                                 OutputPlace place)
+    : path_(std::move(outputPath)), request_(request), place_(place) {}
 
 bool SmfStreamWriter::ShapeFor(const Song& song, const OutputRequest& request, Shape& shape) {
     if (KeepsItsTracks(song, request)) {
@@ -122,7 +121,7 @@ bool SmfStreamWriter::ShapeFor(const Song& song, const OutputRequest& request, S
 bool SmfStreamWriter::Begin(ByteReader& /*stream*/, Song& song) {
     song_ = &song;
     if (!song.gMThd || path_ == "-" || !ShapeFor(song, request_, shape_)) return false;
-    if (!file_.Open(path_)) return false;  // told when the song is written as a whole
+    if (!file_.Open(path_, place_)) return false;  // told when the song is written as a whole
     if (!file_.Staged()) {
         file_.Abandon();
         return false;
@@ -235,76 +234,51 @@ void SmfStreamWriter::Keep(Lanes& lanes) {
     ++tracks_;
 }
 
-void SmfStreamWriter::Track(const ChunkMTrk& track) {
+void SmfStreamWriter::Make(const ChunkMTrk& track, Song& local, TrackScratch& scratch,
+                           const HandOn& /*handOn*/, MadeTrack& made) const {
     if (shape_ != Shape::OwnTracks) {
-        events_ += Encode(track, shape_, *song_, encoded_, latest_);
+        made.events = Encode(track, shape_, local, scratch.lanes, made.latest);
         // Kept at their size; the room stays for the next track.
-        Lanes kept(encoded_.begin(), encoded_.end());
-        Keep(kept);
+        made.lanes.assign(scratch.lanes.begin(), scratch.lanes.end());
         return;
     }
-    InSongOrder(track, chunk_, scratch_, ends_);
-    // The track is made whole before it is written: room for it, as for one made elsewhere.
-    RoomForTrack(out_.Buffer(), chunk_.Events.size());
-    WriteChunk(chunk_);
-    chunk_.Events.clear();
-    ++tracks_;
-}
-
-TrackStream::Pieces SmfStreamWriter::Render(const ChunkMTrk& track, Song& local,
-                                            TrackRoom& room) const {
-    if (shape_ != Shape::OwnTracks) {
-        int32_t latest = 0;
-        const size_t events = Encode(track, shape_, local, room.lanes, latest);
-        // The lanes at their size, then the latest time and the number of events.
-        Pieces lanes;
-        for (const std::string& lane : room.lanes)
-            lanes.push_back(Piece::Text(lane));
-        ByteWriter last;
-        last.WriteInt32(latest);
-        last.WriteUInt32(static_cast<uint32_t>(events));
-        lanes.push_back(Piece::Text(last.Bytes()));
-        return lanes;
-    }
+    // The chunk's length is known once it is made whole: it is made in room already touched,
+    // then copied into the pieces put in the file.
     ChunkMTrk chunk;
     chunk.Type = "MTrk";
-    chunk.Events = std::move(room.events);
-    InSongOrder(track, chunk, room.scratch, room.ends);
-    // Made in room already touched, then copied into the pieces handed on.
-    RoomForTrack(room.text, chunk.Events.size());
+    chunk.Events = std::move(scratch.events);
+    InSongOrder(track, chunk, scratch.scratch, scratch.ends);
+    RoomForTrack(scratch.text, chunk.Events.size());
     ByteWriter out;
-    out.Buffer().swap(room.text);
+    out.Buffer().swap(scratch.text);
     out.Clear();
     chunk.WriteSMF(out, local);
-    room.events = std::move(chunk.Events);
-    room.events.clear();
-    Pieces pieces;
-    room.pieces->Append(pieces, out.Bytes());
-    out.Buffer().swap(room.text);
-    return pieces;
+    scratch.events = std::move(chunk.Events);
+    scratch.events.clear();
+    scratch.pieces->Append(made.bytes, out.Bytes());
+    out.Buffer().swap(scratch.text);
 }
 
-void SmfStreamWriter::Put(Pieces& bytes, const Message::RecordingSink& said) {
+void SmfStreamWriter::PutAhead(const Piece& piece) {
+    Flush();
+    file_.Write(piece.View());
+    handed_ += piece.View().size();
+}
+
+void SmfStreamWriter::Put(MadeTrack& made, const Message::RecordingSink& said) {
     if (shape_ != Shape::OwnTracks) {
-        // Render said nothing, and made the lanes, the latest time and the number of events.
-        ByteReader last(ByteReader::View{}, bytes.back().View());
-        latest_ = std::max(latest_, last.ReadInt32());
-        events_ += last.ReadUInt32();
-        bytes.pop_back();
-        Lanes lanes;
-        for (Piece& piece : bytes)
-            lanes.push_back(piece.TakeText());
-        Keep(lanes);
-        bytes.clear();
+        // Encoding the lanes says nothing: what writing the events says is said as the merged
+        // tracks are written.
+        latest_ = std::max(latest_, made.latest);
+        events_ += made.events;
+        Keep(made.lanes);
+        made.lanes.clear();
         return;
     }
-    // What writing has to say waits for the end of the read, as for the tracks written here.
+    // What writing has to say waits for the end of the read.
     said_.entries.insert(said_.entries.end(), said.entries.begin(), said.entries.end());
-    Flush();
-    for (const Piece& piece : bytes) {
-        file_.Write(piece.View());
-        handed_ += piece.View().size();
-    }
+    for (const Piece& piece : made.bytes)
+        PutAhead(piece);
     ++tracks_;
 }
 
@@ -454,7 +428,7 @@ bool SmfStreamWriter::Finish() {
 bool Converter::WriteSMF(const std::string& outputPath) {
     if (TooManyTracks(MTrk.size(), song)) return false;
     OutputFile file;
-    if (!file.Open(outputPath)) {
+    if (!file.Open(outputPath, Outputs)) {
         song.Stop(Tr(kCannotWrite), FileIO::WriteFailureText(file.Error()));
         return false;
     }

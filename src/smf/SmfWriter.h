@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Arena.h"
+#include "memory/Arena.h"
 #include "model/Converter.h"
 #include "model/Events.h"
 #include "platform/ByteStream.h"
@@ -25,14 +25,14 @@ bool TooManyTracks(size_t tracks, const Song& song);
 // it would be then.
 class SmfStreamWriter : public TrackStream {
 public:
-    SmfStreamWriter(std::string outputPath, const OutputRequest& request);
+    SmfStreamWriter(std::string outputPath, const OutputRequest& request, OutputPlace place = {});
     // Takes the tracks when the output is a new or regular file that can be written to the side
     // (so that a read that stops leaves it as it was) and no XF step is asked for.
     bool Begin(ByteReader& stream, Song& song) override;
-    void Track(const ChunkMTrk& track) override;
-    bool Renders() const override { return true; }
-    Pieces Render(const ChunkMTrk& track, Song& local, TrackRoom& room) const override;
-    void Put(Pieces& bytes, const Message::RecordingSink& said) override;
+    void Make(const ChunkMTrk& track, Song& local, TrackScratch& scratch, const HandOn& handOn,
+              MadeTrack& made) const override;
+    void PutAhead(const Piece& piece) override;
+    void Put(MadeTrack& made, const Message::RecordingSink& said) override;
     // Once the read has ended well: writes what is left (the merged tracks, the XF chunks) and
     // puts the file in place; false, with the stop message shown, when it could not be written. A
     // writer not finished drops its file.
@@ -80,18 +80,15 @@ private:
 
     std::string path_;
     OutputRequest request_;
+    OutputPlace place_;
     Song* song_ = nullptr;
     OutputFile file_;
     ByteWriter out_;
-    ChunkMTrk chunk_;    // the track being written, in song order
-    EventList scratch_;  // room for sorting it
-    Arena ends_;         // an end of track made for it
     Message::RecordingSink said_;
     size_t tracks_ = 0;
     size_t handed_ = 0;  // bytes handed to the file so far
     Shape shape_ = Shape::OwnTracks;
     std::vector<std::vector<Lane>> lanes_;  // per track written, the lanes bound for it in order
-    Lanes encoded_;                         // room for encoding a track
     int32_t latest_ = 0;                    // the latest time of an event of the song's tracks
     size_t events_ = 0;                     // the events in the lanes
 };

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/BigMemory.h"
+#include "memory/BigMemory.h"
 #include "platform/Sanitizer.h"
 
 namespace {

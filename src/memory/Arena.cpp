@@ -1,4 +1,4 @@
-#include "model/Arena.h"
+#include "memory/Arena.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/BigMemory.h"
+#include "memory/BigMemory.h"
 #include "platform/Sanitizer.h"
 
 class Arena {
