@@ -271,6 +271,16 @@ TEST_F(CliTest, Format2Choices) {
     EXPECT_EQ(batch.status, 2);
     EXPECT_TRUE(fs::exists(dir_ / "out" / "song.MID"));
     EXPECT_FALSE(fs::exists(dir_ / "out" / "f2.MID"));
+    // A format word of FFFF is the same number in the caution about it and in the refusal.
+    song[8] = song[9] = '\xFF';
+    std::ofstream(dir_ / "ffff.mid", std::ios::binary) << song;
+    CliRun unknown = Cli("-f 1 " + Temp("ffff.mid") + " -o " + Temp("out.mid"));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("ヘッダーのフォーマット番号65535は不明です。"), std::string::npos)
+        << unknown.err;
+    EXPECT_NE(unknown.err.find("フォーマット65535の曲はフォーマット1で書き出しても"),
+              std::string::npos)
+        << unknown.err;
 }
 
 TEST_F(CliTest, InfoAndList) {
@@ -434,6 +444,35 @@ TEST_F(CliTest, HandEditedValuesGiveAnSmfOtherProgramsRead) {
     const std::string mido = "/usr/bin/python3 -c 'import sys, mido; mido.MidiFile(sys.argv[1])' " +
                              Temp("edited.mid") + " 2>" + Temp("mido.err");
     EXPECT_EQ(test::ExitStatus(std::system(mido.c_str())), 0) << Slurp(dir_ / "mido.err");
+}
+
+// A note typed 200000 measures after the one before it: an SMF holds a delta of at most
+// 0FFFFFFF ticks, so it comes that long after its predecessor, with a caution saying so, and the
+// SMF reads in an independent MIDI library with the note at that time.
+TEST_F(CliTest, ADeltaBeyondWhatAnSmfHoldsIsTheLargestOne) {
+    const std::string document =
+        "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n"
+        "001|1|000\t1:C3\t100\t1|000\n"
+        "200000|1|000\t1:D3\t100\t1|000\n"
+        "@END\n";
+    { std::ofstream(dir_ / "far.slg", std::ios::binary) << document; }
+    CliRun run = Cli(Temp("far.slg") + " -o " + Temp("far.mid"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("0FFFFFFFティック後として書き出します。イベントの順序は変わりません。"
+                           "(track 1, tick 383998080)"),
+              std::string::npos)
+        << run.err;
+    const std::string mido =
+        "/usr/bin/python3 -c 'import sys, mido\n"
+        "t = 0\n"
+        "for m in mido.MidiFile(sys.argv[1]).tracks[0]:\n"
+        "    t += m.time\n"
+        "    print(t, m.type, getattr(m, \"note\", \"\"), getattr(m, \"velocity\", \"\"))' " +
+        Temp("far.mid") + " >" + Temp("mido.out") + " 2>&1";
+    EXPECT_EQ(test::ExitStatus(std::system(mido.c_str())), 0) << Slurp(dir_ / "mido.out");
+    EXPECT_EQ(Slurp(dir_ / "mido.out"),
+              "0 note_on 60 100\n480 note_on 60 0\n268435935 note_on 62 100\n"
+              "268436415 note_on 62 0\n268436415 end_of_track  \n");
 }
 
 }  // namespace

@@ -357,9 +357,9 @@ TEST(Startup, NameTablesAreThereFromTheStart) {
     EXPECT_EQ(EventType::gSeparator, "\t");
 }
 
-// A large output is synced on a thread of its own while it is written: it still lands whole
-// at its name, and one dropped on the way leaves nothing behind, with no sync left running.
-TEST(Threads, LargeOutputSyncedOnTheWay) {
+// A large output, handed to the disk on the way, lands whole at its name; one dropped on the way
+// leaves nothing behind.
+TEST(Output, LargeFileLandsWholeOrNotAtAll) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("kadenzo-sync-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -394,6 +394,65 @@ TEST(Threads, LargeOutputSyncedOnTheWay) {
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"whole.slg"});
     std::filesystem::remove_all(dir);
+}
+
+// Files of a group wait as temporary files until Settle names those up to an order, in their
+// order, a folder synced once; one that cannot take its name (its folder gone) is told with its
+// error while the others take theirs; a group let go removes what never took its name.
+TEST(Output, GroupNamesItsFilesTogetherInOrder) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("kadenzo-group-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const auto slurp = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto names = [&dir] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            if (entry.is_regular_file())
+                found.push_back(entry.path().lexically_relative(dir).string().substr(0, 11));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    {
+        OutputGroup group;
+        // Handed over out of order, as the threads of a batch finish them.
+        for (const auto& [order, name] : std::vector<std::pair<size_t, const char*>>{
+                 {2, "a/2.slg"}, {0, "a/0.slg"}, {3, "b/3.slg"}, {1, "b/1.slg"}}) {
+            OutputFile file;
+            ASSERT_TRUE(file.Open((dir / name).string(), {&group, order}));
+            file.Write(name);
+            ASSERT_TRUE(file.Commit());
+        }
+        EXPECT_TRUE(group.Waits(3));
+        EXPECT_EQ(names(), (std::vector<std::string>{"a/.kadenzo-", "a/.kadenzo-", "b/.kadenzo-",
+                                                     "b/.kadenzo-"}));
+        std::vector<std::pair<size_t, int>> told;
+        const auto tell = [&told](size_t order, int error) { told.push_back({order, error}); };
+        group.Settle(1, tell);
+        EXPECT_EQ(told, (std::vector<std::pair<size_t, int>>{{0, 0}, {1, 0}}));
+        EXPECT_EQ(slurp(dir / "b/1.slg"), "b/1.slg");
+        EXPECT_FALSE(group.Waits(1));
+        EXPECT_TRUE(group.Waits(2));
+        // The folder of the file of order 3 is gone by the time its group settles.
+        fs::rename(dir / "b", dir / "c");
+        told.clear();
+        group.Settle(3, tell);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], (std::pair<size_t, int>{2, 0}));
+        EXPECT_EQ(told[1].first, 3u);
+        EXPECT_EQ(told[1].second, ENOENT);
+        EXPECT_EQ(slurp(dir / "a/2.slg"), "a/2.slg");
+        OutputFile unnamed;
+        ASSERT_TRUE(unnamed.Open((dir / "a/4.slg").string(), {&group, 4}));
+        ASSERT_TRUE(unnamed.Commit());
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a/0.slg", "a/2.slg", "c/.kadenzo-", "c/1.slg"}));
+    fs::remove_all(dir);
 }
 
 // Jobs come back in the order they were given, whatever order their threads finish them in,

@@ -184,7 +184,15 @@ protected:
 
                 ASSERT_TRUE(ReadBytes(document, "song.slg")) << document;
                 const WriteOptions keep = Options(gMThd->Format == 0 ? 0 : 1, false, FT::SMF);
+                Messages().clear();
                 const std::string back = Written(keep);
+                // A track rebuilt by channel ends where the song ends, which may be further after
+                // its last event than an SMF can say (0FFFFFFF ticks): it then ends that long
+                // after it, and the document changes once.
+                const bool shortened = std::any_of(
+                    Messages().begin(), Messages().end(), [](const auto& m) {
+                        return m.message.find("0FFFFFFFティック") != std::string::npos;
+                    });
                 const std::vector<ParsedChunk> a = ParseSmf(direct), b = ParseSmf(back);
                 ASSERT_EQ(a.size(), b.size()) << document;
                 for (size_t i = 0; i < a.size(); ++i) {
@@ -205,9 +213,12 @@ protected:
                 // The merged and rebuilt tracks have no name of their own; read back, a track is
                 // named by its first name event, which only adds the comment of its track line.
                 const std::string again = SlgOf(back);
-                EXPECT_EQ(
-                    layout.rebuild || layout.format == 0 ? WithoutTrackNames(again) : again,
-                    layout.rebuild || layout.format == 0 ? WithoutTrackNames(document) : document);
+                if (!shortened) {
+                    EXPECT_EQ(
+                        layout.rebuild || layout.format == 0 ? WithoutTrackNames(again) : again,
+                        layout.rebuild || layout.format == 0 ? WithoutTrackNames(document)
+                                                             : document);
+                }
                 ASSERT_TRUE(ReadBytes(again, "song.slg"));
                 EXPECT_EQ(SlgOf(Written(keep)), again);
             }

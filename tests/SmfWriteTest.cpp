@@ -71,7 +71,8 @@ TEST_F(SmfWrite, VariableLengthQuantities) {
         {0x1FFFFF, Bytes({0xFF, 0xFF, 0x7F}), false},
         {0x200000, Bytes({0x81, 0x80, 0x80, 0x00}), false},
         {0x0FFFFFFF, Bytes({0xFF, 0xFF, 0xFF, 0x7F}), false},
-        // Beyond four bytes: a caution, and the whole value in five bytes.
+        // Beyond four bytes (only an event's data can be that long: the writers keep delta times
+        // within four): a caution, and the whole value in five bytes.
         {0x10000000, Bytes({0x81, 0x80, 0x80, 0x80, 0x00}), true},
         {0x12345678, Bytes({0x81, 0x91, 0xD1, 0xAC, 0x78}), true},
         {0xFFFFFFFF, Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F}), true},
@@ -86,9 +87,7 @@ TEST_F(SmfWrite, VariableLengthQuantities) {
         EXPECT_EQ(test::Vlq(c.value), c.bytes);
         if (c.tooLong) {
             ASSERT_EQ(Messages().size(), 1u);
-            EXPECT_EQ(Messages()[0],
-                      (Message::RecordingSink::Entry{Kind::Caution, "時間が長すぎます。",
-                                                     "時間を短くします。"}));
+            EXPECT_EQ(Messages()[0].message, "イベントのデータが長すぎます。");
         } else {
             EXPECT_TRUE(Messages().empty());
         }

@@ -341,6 +341,30 @@ TEST_F(StreamWriteTest, AwkwardShapesOnAnyThreads) {
     EXPECT_TRUE(ExpectSame(slg.bytes, kSmf, "document"));
 }
 
+// Events further apart than a delta of an SMF holds (0FFFFFFF ticks) in their own tracks (not
+// once merged, where the other track's events come between): each comes the largest delta after
+// the one before it, with a caution naming its track and tick, streamed or not.
+TEST_F(StreamWriteTest, DeltasBeyondFourBytes) {
+    Track a, b;
+    a.On(0, 0, 60).Off(480, 0, 60).On(0x10000000, 0, 62).Off(480, 0, 62).End();
+    b.On(0x0FFFFFFF, 1, 64).Off(0x10000000, 1, 64).End();
+    const std::string song = test::Smf(1, 480, {a, b});
+    for (const OutputRequest& request : {kSmf, Request(WriteOptions::FileType::SMF, 0),
+                                         Request(WriteOptions::FileType::SMF, -1, true)})
+        EXPECT_TRUE(ExpectSame(song, request, "long deltas"));
+    const Outcome own = Whole(song, kSmf);
+    ASSERT_TRUE(own.written);
+    const std::string largest = test::Bytes({0xFF, 0xFF, 0xFF, 0x7F});
+    EXPECT_NE(own.bytes.find(largest + test::Bytes({0x90, 62})), std::string::npos);
+    EXPECT_NE(own.bytes.find(largest + test::Bytes({0x81, 64})), std::string::npos);
+    std::vector<std::string> places;
+    for (const auto& m : own.messages)
+        if (m.message.find("0FFFFFFFティック") != std::string::npos)
+            places.push_back(m.explanation.substr(m.explanation.find('(')));
+    EXPECT_EQ(places,
+              (std::vector<std::string>{"(track 1, tick 268435936)", "(track 2, tick 536870911)"}));
+}
+
 // A track whose events end elsewhere than its stated length leads the reader to other chunks
 // than the lengths promise: the header's number of tracks follows what was read, also when it
 // gains or loses a digit.

@@ -515,6 +515,8 @@ bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions&
     }
     const int32_t format = song.gMThd->Format;
     const bool ownTracks = format != 0 && format != 1;  // format 2 (or an unknown format number)
+    // The number as the file holds it (an SMF's is 16 bits without sign), as its reader said it.
+    const int64_t number = song.gMThd->IsSMFFile ? static_cast<uint16_t>(format) : format;
     WriteOptions resolved;
     resolved.fileType = request.fileType;
     if (request.format >= 0)
@@ -529,14 +531,14 @@ bool ResolveOutput(const Song& song, const OutputRequest& request, WriteOptions&
         why =
             Tr("フォーマット%1の曲はフォーマット1で書き出してもトラックがそのままで、フォーマット%1"
                "のままです。フォーマット1にするにはチャンネルごとに再構成してください。",
-               format);
+               number);
         return false;
     }
     if (ownTracks && resolved.format == -1 && (request.xfText || request.lyrics)) {
         why =
             Tr("フォーマット%1の曲はトラックをそのまま書き出すので、XFの変換は行えません。"
                "フォーマット0で書き出すか、チャンネルごとに再構成してください。",
-               format);
+               number);
         return false;
     }
     resolved.xfsm = request.xfText;

@@ -116,9 +116,13 @@ void SaveVariableLength(ByteWriter& stream, int32_t value, const Song& song) {
         groups[n++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
         v >>= 7;
     }
-    // Past four bytes the value is still written whole (readers take five), so nothing is
-    // lost; the caution tells that players may not take it.
-    if (n > 4) song.Caution(Tr("時間が長すぎます。"), Tr("時間を短くします。"));
+    // Only the length of an event's data gets here past four groups (the writers keep delta
+    // times within them): it is written whole, so nothing is lost, and the caution tells that
+    // other programs may not take it.
+    if (n > 4)
+        song.Caution(Tr("イベントのデータが長すぎます。"),
+                     Tr("SMFに書ける長さは0FFFFFFFバイトまでです。長さを5バイトで書き出します。"
+                        "このファイルを読めないプログラムがあります。"));
     while (n > 0)
         stream.WriteUInt8(groups[--n]);
 }

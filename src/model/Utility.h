@@ -33,8 +33,10 @@ inline int32_t ReadInt(std::string_view text) {
 void AppendInt(std::string& out, int64_t value);
 std::string IntText(int64_t value);
 
-// Variable-length quantities of the SMF. A value of more than four groups is written whole, with
-// a caution to the song.
+// Variable-length quantities of the SMF. The largest an SMF holds is four groups of seven bits;
+// the writers keep delta times within it. A longer value (the length of a longer event) is
+// written whole, with a caution to the song.
+constexpr int64_t kLargestVariableLength = 0x0FFFFFFF;
 int32_t ReadVariableLength(ByteReader& stream);
 void SaveVariableLength(ByteWriter& stream, int32_t value, const Song& song);
 

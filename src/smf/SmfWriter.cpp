@@ -20,6 +20,29 @@ void ChunkMThd::WriteSMF(ByteWriter& stream) const {
     stream.WriteInt16(SMPTE);
 }
 
+namespace {
+
+// "track 2, tick 480": where in a track written an event stands.
+std::string PlaceInTrack(const std::string& type, int32_t trackNumber, int64_t tick) {
+    return (type == "MTrk" ? "track " + std::to_string(int64_t(trackNumber) + 1) : type) +
+           ", tick " + std::to_string(tick);
+}
+
+// The time the delta of an event at tick is counted from: previous, or where the two are
+// further apart than a delta of an SMF holds (0FFFFFFF ticks), the time that gives the largest
+// delta, said with a caution: the event then comes that much after the one before it, and the
+// events keep their order.
+int32_t DeltaFrom(int32_t previous, int32_t tick, const std::string& type, int32_t trackNumber,
+                  const Song& song) {
+    if (int64_t(tick) - previous <= Utility::kLargestVariableLength) return previous;
+    song.Caution(Tr("前のイベントからの時間がSMFに書ける最大（0FFFFFFFティック）を超えています。"),
+                 Tr("0FFFFFFFティック後として書き出します。イベントの順序は変わりません。(%1)",
+                    PlaceInTrack(type, trackNumber, tick)));
+    return static_cast<int32_t>(tick - Utility::kLargestVariableLength);
+}
+
+}  // namespace
+
 void ChunkMTrk::WriteSMF(ByteWriter& stream, const Song& song) const {
     stream.Write(std::string_view(Type).substr(0, 4));
     for (size_t i = Type.size(); i < 4; ++i)
@@ -31,14 +54,13 @@ void ChunkMTrk::WriteSMF(ByteWriter& stream, const Song& song) const {
         if (event->Time < previous) {
             // A delta time is never negative: an event out of time order is written at the time
             // of the one before it.
-            song.Caution(
-                Tr("前のイベントより時間が前のイベントがあります。"),
-                Tr("前のイベントと同じ時間として書き出します。(%1)",
-                   (Type == "MTrk" ? "track " + std::to_string(int64_t(TrackNumber) + 1) : Type) +
-                       ", tick " + std::to_string(event->Time)));
+            song.Caution(Tr("前のイベントより時間が前のイベントがあります。"),
+                         Tr("前のイベントと同じ時間として書き出します。(%1)",
+                            PlaceInTrack(Type, TrackNumber, event->Time)));
             event->WriteSMF(stream, event->Time, song);
         } else {
-            event->WriteSMF(stream, previous, song);
+            event->WriteSMF(stream, DeltaFrom(previous, event->Time, Type, TrackNumber, song),
+                            song);
             previous = event->Time;
         }
         song.Yield();
@@ -345,7 +367,9 @@ void SmfStreamWriter::WriteMerged(const std::vector<Lane>& lanes, int32_t trackN
         Cursor& c = heap.back();
         // A lane usually goes on for a while before another one's turn comes.
         do {
-            Utility::SaveVariableLength(out_, static_cast<int32_t>(c.time - previous), song);
+            const int32_t from = DeltaFrom(static_cast<int32_t>(previous),
+                                           static_cast<int32_t>(c.time), "MTrk", trackNumber, song);
+            Utility::SaveVariableLength(out_, static_cast<int32_t>(c.time - uint32_t(from)), song);
             previous = c.time;
             c.at = CopyEvent(c.at, out_, song);
             song.Yield();
@@ -360,7 +384,8 @@ void SmfStreamWriter::WriteMerged(const std::vector<Lane>& lanes, int32_t trackN
     }
     EventMetaEnd end;
     end.SetProperty(trackNumber, -1, latest_, 0);
-    end.WriteSMF(out_, static_cast<int32_t>(previous), song);
+    end.WriteSMF(
+        out_, DeltaFrom(static_cast<int32_t>(previous), latest_, "MTrk", trackNumber, song), song);
     // The length goes where room was left for it, in the file once it has been handed there (a
     // failure there fails the file).
     const auto length = static_cast<uint32_t>(handed_ + out_.Position() - start);
