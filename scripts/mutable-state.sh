@@ -8,8 +8,11 @@ set -euo pipefail
 
 # What must be process-wide, and why:
 allowed=(
-  # the temporary files a signal handler removes before the process ends
+  # the temporary files a signal handler removes before the process ends, and the sections of
+  # any thread that it waits for
   '(anonymous namespace)::gTemporaries'
+  '(anonymous namespace)::gUnbroken'
+  '(anonymous namespace)::gEnding'
   # the SIGBUS handler that turns a file shrinking under its mapping into a read error
   'FileIO::(anonymous namespace)::gGuards'
   'FileIO::(anonymous namespace)::gPrevious'

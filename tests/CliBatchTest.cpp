@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "CliSupport.h"
 #include "TestSupport.h"
@@ -309,6 +312,105 @@ TEST_F(CliTest, EndSignalsRemoveTheTemporaryFile) {
         EXPECT_EQ(WTERMSIG(raw), signal);
         EXPECT_TRUE(Listing(out).empty());
     }
+}
+
+// Starts the converter with args, its output thrown away and the end signals at their defaults
+// (a shell may have started the tests with some ignored), as the user uid when not -1; sends it
+// signal after delay, and waits for its end. True when the signal ended it.
+bool Interrupted(const std::vector<std::string>& args, int signal, std::chrono::microseconds delay,
+                 uid_t uid = uid_t(-1)) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(s, SIG_DFL);
+        if (uid != uid_t(-1) &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(126);
+        test::ExecCli(args);
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, signal);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return WIFSIGNALED(raw);
+}
+
+// A batch on several threads ended by an end signal at any moment, whichever thread the signal
+// comes to: no temporary file is left, and every output there is whole.
+TEST_F(CliTest, EndSignalsDuringABatchOnThreadsLeaveNoTemporaryFile) {
+    test::Track track;
+    for (int i = 0; i < 4000; ++i)
+        track.On(10, 0, 60 + i % 12).Off(10, 0, 60 + i % 12);
+    const std::string song = test::Smf(0, 480, {track.End()});
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 40; ++i) {
+        Spit(dir_ / "in" / ("s" + std::to_string(i) + ".mid"), song);
+        inputs.push_back(Temp("in/s" + std::to_string(i) + ".mid"));
+    }
+    ASSERT_EQ(Cli("-t slg " + inputs[0] + " -o " + Temp("whole.slg")).status, 0);
+    const std::string whole = Slurp(dir_ / "whole.slg");
+    std::mt19937 random(30);
+    int ended = 0;
+    for (int run = 0; run < 20; ++run) {
+        const int signal = std::vector<int>{SIGINT, SIGTERM, SIGHUP}[run % 3];
+        const std::string jobs = run % 2 ? "8" : "4";
+        SCOPED_TRACE("run " + std::to_string(run) + ", -j " + jobs);
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        std::vector<std::string> args = {"-j", jobs, "-t", "slg", "-d", out.string()};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        ended += Interrupted(args, signal, std::chrono::microseconds(random() % 60000)) ? 1 : 0;
+        if (!fs::exists(out)) continue;
+        for (const std::string& name : Listing(out)) {
+            ASSERT_NE(name.rfind(".kadenzo-", 0), 0u) << name;
+            EXPECT_TRUE(Slurp(out / name) == whole) << name;
+        }
+    }
+    EXPECT_GT(ended, 0) << "no batch was under way when its signal came";
+}
+
+// Outputs replaced in place (their folder takes no new file) by a batch on two threads, ended by
+// SIGTERM at any moment: each output holds its old contents or its new ones, whole.
+TEST_F(CliTest, EndSignalsDuringInPlaceOutputsKeepEachWhole) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as another user";
+    ::chmod(dir_.c_str(), 0755);
+    test::Track track;
+    for (int i = 0; i < 60000; ++i)
+        track.On(10, 0, 60 + i % 12).Off(10, 0, 60 + i % 12);
+    Spit(dir_ / "in.mid", test::Smf(0, 480, {track.End()}));
+    ::chmod((dir_ / "in.mid").c_str(), 0644);
+    ASSERT_EQ(Cli("-t slg " + Temp("in.mid") + " -o " + Temp("whole.slg")).status, 0);
+    const std::string whole = Slurp(dir_ / "whole.slg");
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".mid";
+        fs::copy_file(dir_ / "in.mid", dir_ / name);
+        ::chmod((dir_ / name).c_str(), 0644);
+        inputs.push_back(Temp(name));
+    }
+    std::mt19937 random(2);
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ::chmod((dir_ / "ro").c_str(), 0755);
+        fs::remove_all(dir_ / "ro");
+        for (int i = 0; i < 6; ++i) {
+            const fs::path old = dir_ / "ro" / ("in" + std::to_string(i) + ".SLG");
+            Spit(old, "old");
+            ::chmod(old.c_str(), 0666);
+        }
+        ::chmod((dir_ / "ro").c_str(), 0555);
+        std::vector<std::string> args = {"-j", "2", "--force", "-t", "slg", "-d", Temp("ro")};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        Interrupted(args, SIGTERM, std::chrono::microseconds(20000 + random() % 200000), 65534);
+        for (const std::string& name : Listing(dir_ / "ro")) {
+            const std::string kept = Slurp(dir_ / "ro" / name);
+            EXPECT_TRUE(kept == "old" || kept == whole) << name << ": " << kept.size() << " bytes";
+        }
+    }
+    ::chmod((dir_ / "ro").c_str(), 0755);
 }
 
 // Runs the converter as an unprivileged user (root may write in any folder), with its output

@@ -14,13 +14,16 @@ using test::CliTest;
 using test::Slurp;
 using test::Spit;
 
-// Each number of threads is tried twice (once under the sanitizers, which take many times as
-// long): the threads finish in another order each time.
+// Each number of threads is tried twice: the threads finish in another order each time. Under
+// the sanitizers, which take many times as long, three threads once, on the conversions to SLG
+// (they hand the most over).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRounds = 1;
+constexpr bool kInstrumented = true;
 #else
-constexpr int kRounds = 2;
+constexpr bool kInstrumented = false;
 #endif
+constexpr int kRounds = kInstrumented ? 1 : 2;
+const std::vector<int> kThreads = kInstrumented ? std::vector<int>{3} : std::vector<int>{2, 3, 4, 8};
 
 // A song large enough for its tracks to go to other threads (several MB, tracks of hundreds of
 // KB): two tracks go from notes to a long run of SysEx dumps and back, one is notes only.
@@ -84,6 +87,7 @@ TEST_F(CliTest, AnyNumberOfThreadsGivesWhatOneGives) {
         {"a length that lies, to SMF", Temp("lying.mid"), "out.mid"},
     };
     for (const auto& c : conversions) {
+        if (kInstrumented && c.output != "out.slg") continue;
         SCOPED_TRACE(c.name);
         const auto convert = [&](int threads) {
             fs::remove(dir_ / c.output);
@@ -95,7 +99,7 @@ TEST_F(CliTest, AnyNumberOfThreadsGivesWhatOneGives) {
         const CliRun one = convert(1);
         ASSERT_EQ(one.status, 0) << one.err;
         ASSERT_GT(one.out.size(), size_t(4) << 20);
-        for (const int threads : {2, 3, 4, 8}) {
+        for (const int threads : kThreads) {
             for (int round = 0; round < kRounds; ++round) {
                 SCOPED_TRACE(std::to_string(threads) + " threads");
                 const CliRun many = convert(threads);

@@ -27,14 +27,15 @@ using test::Track;
 using Entries = std::vector<Message::RecordingSink::Entry>;
 
 // The numbers of threads a song is streamed on: every way of sharing its tracks out, and more
-// threads than tracks; under the sanitizers, which take many times as long, one and three.
+// threads than tracks. Under the sanitizers, which take many times as long: one and three under
+// the address sanitizer (one thread and several have paths of their own), three under the thread
+// sanitizer (only several have threads to watch).
 #if defined(__SANITIZE_THREAD__)
-constexpr bool kInstrumented = true;
+const std::vector<int> kThreads{3};
 #else
-constexpr bool kInstrumented = Sanitizer::kAddress;
-#endif
 const std::vector<int> kThreads =
-    kInstrumented ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3, 4, 8};
+    Sanitizer::kAddress ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 3, 4, 8};
+#endif
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,7 +156,20 @@ void Unregister(int slot) {
     if (slot >= 0) gTemporaries[slot].state.store(0);
 }
 
+// Sections of any thread that an end signal must not cut short: a temporary file made and
+// listed for the handler, an output replaced in place. The handler waits until none is under way
+// and lets no new one start; a thread holds the signals back while it is in one, so the handler
+// never runs on a thread that it waits for.
+constinit std::atomic<int> gUnbroken{0};
+constinit std::atomic<bool> gEnding{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 extern "C" void RemoveTemporariesAndDie(int signal) {
+    gEnding.store(true);
+    while (gUnbroken.load() != 0) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
     FileIO::RemoveTemporaries();
     // The handler was reset to the default by SA_RESETHAND; the signal, blocked while the
     // handler runs, ends the program as it would have without the handler.
@@ -164,20 +178,32 @@ extern "C" void RemoveTemporariesAndDie(int signal) {
 
 const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// Holds the end signals back for its lifetime (this thread's); one that came meanwhile is
-// delivered at the end.
-class SignalBlock {
+// A section that the end signals do not cut short, whichever thread they come to: this thread
+// holds them back, and the handler on another thread waits for its end. One that came
+// meanwhile is delivered at the end.
+class Unbroken {
 public:
-    SignalBlock() {
+    Unbroken() {
         sigset_t block;
         sigemptyset(&block);
         for (int signal : kEndSignals)
             sigaddset(&block, signal);
         ::pthread_sigmask(SIG_BLOCK, &block, &saved_);
+        gUnbroken.fetch_add(1);
+        if (gEnding.load()) {
+            // The program is ending on another thread, which may already have removed the
+            // temporary files: nothing more is begun.
+            gUnbroken.fetch_sub(1);
+            for (;;)
+                ::pause();
+        }
     }
-    ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalBlock(const SignalBlock&) = delete;
-    SignalBlock& operator=(const SignalBlock&) = delete;
+    ~Unbroken() {
+        gUnbroken.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    Unbroken(const Unbroken&) = delete;
+    Unbroken& operator=(const Unbroken&) = delete;
 
 private:
     sigset_t saved_;
@@ -346,7 +372,7 @@ bool OutputFile::Open(const std::string& path, OutputPlace place) {
     int error = 0;
     {
         // The file is known to the signal handler from the moment it exists.
-        SignalBlock block;
+        const Unbroken listed;
         fd_ = CreateTemporary(dir, tempPath_);
         if (fd_ >= 0)
             slot_ = Register(tempPath_);
@@ -483,7 +509,7 @@ bool OutputFile::Overwrite(size_t at, std::string_view bytes) {
 
 bool OutputFile::CommitInPlace() {
     // The old contents are replaced in one go that the end signals do not cut short.
-    SignalBlock block;
+    const Unbroken whole;
     const off_t size = static_cast<off_t>(buffer_.size());
     // The room for the new contents is taken first: a disk that cannot hold them refuses
     // before the old contents are touched.
