@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -419,12 +418,16 @@ TEST(Messages, EnglishAsTheCommandLine) {
 TEST(MessageCodes, CoverEveryTextOfTheCore) {
     std::set<std::string> core;
     std::istringstream pot(ReadFile(KADENZO_SOURCE "/po/kadenzo.pot"));
-    const std::regex coreFile("src/(model|smf|slg|xf|transform|vocabulary|platform|lib)/");
+    const auto inCore = [](const std::string& location) {
+        for (const char* folder :
+             {"model", "smf", "slg", "xf", "transform", "vocabulary", "platform", "lib"})
+            if (location.find(std::string("src/") + folder + "/") != std::string::npos) return true;
+        return false;
+    };
     std::string line, location;
     while (std::getline(pot, line)) {
         if (line.rfind("#: ", 0) == 0) location = line;
-        if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"" &&
-            std::regex_search(location, coreFile))
+        if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"" && inCore(location))
             core.insert(line.substr(7, line.size() - 8));
     }
     ASSERT_GT(core.size(), 100u);
@@ -435,7 +438,11 @@ TEST(MessageCodes, CoverEveryTextOfTheCore) {
             EXPECT_TRUE(core.count(entry.explanation)) << entry.explanation;
         }
         if (entry.code) {
-            EXPECT_TRUE(std::regex_match(entry.code, std::regex("[a-z][a-z0-9_]*"))) << entry.code;
+            const std::string code = entry.code;
+            EXPECT_TRUE(!code.empty() && code[0] >= 'a' && code[0] <= 'z' &&
+                        code.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") ==
+                            std::string::npos)
+                << code;
         }
     }
     for (const std::string& text : core)
