@@ -221,8 +221,13 @@ class Events(Sequence[Event]):
     def count(self, item: object) -> int:
         """The number of items equal to this one."""
 
-class Note:
-    """A note-on paired with its note-off as the SLG text pairs them, in ticks and seconds."""
+class Note(tuple[int, int, int, int, int, int, int, float, float, bool]):
+    """A note-on paired with its note-off as the SLG text pairs them, in ticks and seconds. A named
+    tuple: it compares, hashes and pickles as one."""
+
+    n_fields: int
+    n_sequence_fields: int
+    n_unnamed_fields: int
 
     @property
     def track(self) -> int:
@@ -261,8 +266,6 @@ class Note:
     @property
     def duration_ticks(self) -> int:
         """end_tick - start_tick."""
-    def __eq__(self, other: object) -> bool: ...
-    def __hash__(self) -> int: ...
 
 class Notes(Sequence[Note]):
     """The notes of a song in song order: made once, read without copying."""

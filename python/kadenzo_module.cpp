@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -545,6 +546,15 @@ PyEvent MakeEvent(const SongPtr& song, const TrackCache& cache, size_t i, uint8_
     return e;
 }
 
+// An item as a Python object.
+template <class Item>
+py::object ToPython(Item item) {
+    if constexpr (std::is_same_v<Item, py::object>)
+        return item;
+    else
+        return py::cast(std::move(item));
+}
+
 // A sequence made once and read without copying: items made when asked for.
 template <class Item>
 struct Sequence {
@@ -563,7 +573,7 @@ struct Sequence {
         if (!slice.compute(size, &start, &stop, &step, &length)) throw py::error_already_set();
         py::list out(length);
         for (size_t k = 0; k < length; ++k) {
-            out[k] = py::cast(make(start));
+            out[k] = ToPython(make(start));
             start += step;
         }
         return out;
@@ -586,8 +596,14 @@ void BindSequence(py::module_& m, const char* name, const char* doc, const char*
                    py::module_local())
         .def("__iter__", [](It& it) -> It& { return it; })
         .def("__next__", [](It& it) {
+            // The items in blocks, each a list: one call into the module makes many items.
+            constexpr size_t kBlock = 512;
             if (it.next >= it.sequence.size) throw py::stop_iteration();
-            return it.sequence.make(it.next++);
+            const size_t end = std::min(it.sequence.size, it.next + kBlock);
+            py::list block(end - it.next);
+            for (size_t i = 0; it.next < end; ++i)
+                block[i] = ToPython(it.sequence.make(it.next++));
+            return block;
         });
     py::class_<Seq> c(m, name, doc);
     c.def(
@@ -599,15 +615,17 @@ void BindSequence(py::module_& m, const char* name, const char* doc, const char*
         .def(
             "__iter__",
             [](const Seq& s) {
-                return It{s, 0};
+                return py::module_::import("itertools")
+                    .attr("chain")
+                    .attr("from_iterable")(py::cast(It{s, 0}));
             },
-            py::keep_alive<0, 1>(), "Iterates over the items in order.")
+            "Iterates over the items in order.")
         .def(
             "__reversed__",
             [](const Seq& s) {
                 py::list out(s.size);
                 for (size_t i = 0; i < s.size; ++i)
-                    out[s.size - 1 - i] = py::cast(s.make(i));
+                    out[s.size - 1 - i] = ToPython(s.make(i));
                 return py::iter(out);
             },
             "Iterates over the items from the last.")
@@ -615,7 +633,7 @@ void BindSequence(py::module_& m, const char* name, const char* doc, const char*
             "__contains__",
             [](const Seq& s, const py::object& item) {
                 for (size_t i = 0; i < s.size; ++i)
-                    if (py::cast(s.make(i)).equal(item)) return true;
+                    if (ToPython(s.make(i)).equal(item)) return true;
                 return false;
             },
             py::arg("item"), "Whether an item equal to this one is in the sequence.")
@@ -623,7 +641,7 @@ void BindSequence(py::module_& m, const char* name, const char* doc, const char*
             "index",
             [](const Seq& s, const py::object& item) {
                 for (size_t i = 0; i < s.size; ++i)
-                    if (py::cast(s.make(i)).equal(item)) return i;
+                    if (ToPython(s.make(i)).equal(item)) return i;
                 throw py::value_error("item is not in the sequence");
             },
             py::arg("item"), "The index of the first item equal to this one (ValueError if none).")
@@ -632,7 +650,7 @@ void BindSequence(py::module_& m, const char* name, const char* doc, const char*
             [](const Seq& s, const py::object& item) {
                 size_t n = 0;
                 for (size_t i = 0; i < s.size; ++i)
-                    n += py::cast(s.make(i)).equal(item);
+                    n += ToPython(s.make(i)).equal(item);
                 return n;
             },
             py::arg("item"), "The number of items equal to this one.")
@@ -841,34 +859,24 @@ bool SameEvent(PyEvent& a, PyEvent& b) {
            a.Seconds() == b.Seconds() && a.Time() == b.Time() && a.Slg() == b.Slg();
 }
 
-#define KADENZO_NOTE_FIELDS(X)                                           \
-    X(track, int32_t, "The track (an index of Song.tracks).")            \
-    X(channel, int32_t, "The channel, 0-15.")                            \
-    X(pitch, int32_t, "The note number, 0-127 (60 is middle C).")        \
-    X(velocity, int32_t, "The note-on's velocity, 1-127.")               \
-    X(program, int32_t,                                                  \
-      "The program of the last program change on the note's channel in " \
-      "its track before it (0-127), or -1 when there was none.")
-
-py::tuple NoteState(const kadenzo::Note& n) {
-    return py::make_tuple(n.track, n.channel, n.pitch, n.velocity, n.program, n.startTick,
-                          n.endTick, n.start, n.end, n.held);
-}
-
-kadenzo::Note NoteFrom(const py::tuple& t) {
-    if (t.size() != 10) throw std::runtime_error("not the state of a kadenzo.Note");
-    kadenzo::Note n;
-    n.track = t[0].cast<int32_t>();
-    n.channel = t[1].cast<int32_t>();
-    n.pitch = t[2].cast<int32_t>();
-    n.velocity = t[3].cast<int32_t>();
-    n.program = t[4].cast<int32_t>();
-    n.startTick = t[5].cast<int64_t>();
-    n.endTick = t[6].cast<int64_t>();
-    n.start = t[7].cast<double>();
-    n.end = t[8].cast<double>();
-    n.held = t[9].cast<bool>();
-    return n;
+// A note as a Python value: a struct sequence (a named tuple made in C), which is made and read
+// several times faster than an object of a bound class, for the millions of notes of a long song.
+py::object NoteObject(PyTypeObject* type, const kadenzo::Note& n) {
+    py::object note = py::reinterpret_steal<py::object>(PyStructSequence_New(type));
+    if (!note) throw py::error_already_set();
+    PyObject* values[] = {PyLong_FromLong(n.track),       PyLong_FromLong(n.channel),
+                          PyLong_FromLong(n.pitch),       PyLong_FromLong(n.velocity),
+                          PyLong_FromLong(n.program),     PyLong_FromLongLong(n.startTick),
+                          PyLong_FromLongLong(n.endTick), PyFloat_FromDouble(n.start),
+                          PyFloat_FromDouble(n.end),      PyBool_FromLong(n.held)};
+    bool failed = false;
+    for (Py_ssize_t i = 0; i < 10; ++i) {
+        failed = failed || !values[i];
+        // The new object takes the reference (none where making the value failed).
+        PyStructSequence_SetItem(note.ptr(), i, values[i]);
+    }
+    if (failed) throw py::error_already_set();
+    return note;
 }
 
 // ---------------------------------------------------------------- arrays
@@ -1206,52 +1214,38 @@ PYBIND11_MODULE(kadenzo, m) {
         "event");
 
     // ---- notes and tempo
-    py::class_<kadenzo::Note>(
-        m, "Note",
-        "A note: a note-on paired with its note-off as the SLG text pairs them (a note-off "
-        "ends the oldest open note of its channel and pitch), in ticks and seconds.")
-#define KADENZO_BIND_NOTE_FIELD(name, type, doc) .def_readonly(#name, &kadenzo::Note::name, doc)
-        KADENZO_NOTE_FIELDS(KADENZO_BIND_NOTE_FIELD)
-#undef KADENZO_BIND_NOTE_FIELD
-            .def_readonly("start_tick", &kadenzo::Note::startTick, "The note-on's tick.")
-            .def_readonly("end_tick", &kadenzo::Note::endTick,
-                          "The note-off's tick (for a held note, the end of its track).")
-            .def_readonly("start", &kadenzo::Note::start, "The start in seconds.")
-            .def_readonly("end", &kadenzo::Note::end, "The end in seconds.")
-            .def_readonly("held", &kadenzo::Note::held,
-                          "True for a note-on that met no note-off (held to the end of its track; "
-                          "its SLG line has the length \"-\").")
-            .def_property_readonly(
-                "duration", [](const kadenzo::Note& n) { return n.end - n.start; },
-                "end - start, in seconds.")
-            .def_property_readonly(
-                "duration_ticks", [](const kadenzo::Note& n) { return n.endTick - n.startTick; },
-                "end_tick - start_tick.")
-            .def("__repr__",
-                 [](const kadenzo::Note& n) {
-                     return py::str(
-                                "<kadenzo.Note track={} channel={} pitch={} velocity={} start={} "
-                                "end={}{}>")
-                         .format(n.track, n.channel, n.pitch, n.velocity, n.start, n.end,
-                                 n.held ? " held" : "");
-                 })
-            .def(
-                "__eq__",
-                [](const kadenzo::Note& a, const py::object& b) -> py::object {
-                    if (!py::isinstance<kadenzo::Note>(b))
-                        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                    return NoteState(a).equal(NoteState(b.cast<const kadenzo::Note&>()))
-                               ? py::bool_(true)
-                               : py::bool_(false);
-                },
-                py::is_operator())
-            .def("__hash__", [](const kadenzo::Note& n) { return py::hash(NoteState(n)); })
-            .def(py::pickle([](const kadenzo::Note& n) { return NoteState(n); },
-                            [](const py::tuple& t) { return NoteFrom(t); }));
-    BindSequence<kadenzo::Note>(m, "Notes",
-                                "The notes of a song in song order (by start; of one tick, by "
-                                "track): made once, read without copying.",
-                                "note");
+    {
+        // The note's type, a struct sequence; its fields' names are those of the C++ Note.
+        PyStructSequence_Field fields[] = {
+            {"track", "The track (an index of Song.tracks)."},
+            {"channel", "The channel, 0-15."},
+            {"pitch", "The note number, 0-127 (60 is middle C)."},
+            {"velocity", "The note-on's velocity, 1-127."},
+            {"program",
+             "The program of the last program change on the note's channel in its track before "
+             "it (0-127), or -1 when there was none."},
+            {"start_tick", "The note-on's tick."},
+            {"end_tick", "The note-off's tick (for a held note, the end of its track)."},
+            {"start", "The start in seconds."},
+            {"end", "The end in seconds."},
+            {"held",
+             "True for a note-on that met no note-off (held to the end of its track; its SLG "
+             "line has the length \"-\")."},
+            {nullptr, nullptr}};
+        PyStructSequence_Desc desc = {
+            "kadenzo.Note",
+            "A note: a note-on paired with its note-off as the SLG text pairs them (a note-off "
+            "ends the oldest open note of its channel and pitch), in ticks and seconds. A named "
+            "tuple: it compares, hashes and pickles as one.",
+            fields, 10};
+        PyTypeObject* type = PyStructSequence_NewType(&desc);
+        if (!type) throw py::error_already_set();
+        m.attr("Note") = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(type));
+    }
+    BindSequence<py::object>(m, "Notes",
+                             "The notes of a song in song order (by start; of one tick, by "
+                             "track): made once, read without copying.",
+                             "note");
 
     py::class_<kadenzo::TempoChange>(m, "TempoChange", "A set-tempo event of the tempo map.")
         .def_readonly("tick", &kadenzo::TempoChange::tick, "Its tick.")
@@ -1414,11 +1408,14 @@ PYBIND11_MODULE(kadenzo, m) {
         .def(
             "notes",
             [](const SongPtr& s) {
-                Sequence<kadenzo::Note> seq;
+                Sequence<py::object> seq;
                 const auto notes = s->Notes();
+                const py::object type = py::module_::import("kadenzo").attr("Note");
                 seq.size = notes->size();
                 seq.what = "notes";
-                seq.make = [notes](size_t i) { return (*notes)[i]; };
+                seq.make = [notes, type](size_t i) {
+                    return NoteObject(reinterpret_cast<PyTypeObject*>(type.ptr()), (*notes)[i]);
+                };
                 return seq;
             },
             "The notes of every track in song order (pretty_midi's notes of all instruments), "
@@ -1555,6 +1552,11 @@ PYBIND11_MODULE(kadenzo, m) {
         return codes;
     });
     py::exec(R"python(
+Note.duration = property(lambda note: note.end - note.start, doc="end - start, in seconds.")
+Note.duration_ticks = property(lambda note: note.end_tick - note.start_tick,
+                               doc="end_tick - start_tick.")
+
+
 def read(source, *, center_c="C3", name=""):
     """Reads a song from a path (str or os.PathLike) or from its bytes (any bytes-like object:
     an SMF or an SLG document, named name), the note names of an SLG document with center_c

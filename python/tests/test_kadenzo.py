@@ -324,9 +324,9 @@ def test_stubs_are_the_module():
                 continue
             assert documented(attribute), f"{name}.{member} has no docstring"
             if member_kind == "property":
-                assert isinstance(attribute, property), f"{name}.{member}"
+                assert inspect.isdatadescriptor(attribute), f"{name}.{member}"
             elif member_kind == "method":
-                assert not isinstance(attribute, property), f"{name}.{member}"
+                assert not inspect.isdatadescriptor(attribute), f"{name}.{member}"
                 assert sorted(module_signatures(member, attribute)) == sorted(signatures), \
                     f"{name}.{member}"
     # help() reads well: the class's text names every property with its docstring.
