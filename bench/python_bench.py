@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """The Python module on the benchmark's song, beside mido reading the same file.
 
-    python_bench.py [--size MB] [--runs N] [--song FILE] [--song-maker PATH]
+    python_bench.py [--size MB] [--runs N] [--song FILE] [--song-maker PATH] [--small N]
                     [--batch SONGS [--batch-size MB] [--cli PATH]]
 
 Generates the song of kadenzo_bench (about 10 MB of SMF, 17 tracks; --song takes a file
 instead) and times, the least of N runs each, wall-clock: kadenzo.read of the file,
-Song.to_slg, both together, kadenzo.convert to an SLG file, and mido.MidiFile reading the same
-file. Prints the times, MB/s of SMF and mido's time over the module's (the module's conversion is
-meant to be at least 20 times faster than mido's read).
+Song.to_slg, both together, kadenzo.convert to an SLG file, the song's notes (as NumPy arrays,
+and as Note objects with their seconds), reading with all notes, and mido.MidiFile reading the
+same file. Prints the times, MB/s of SMF and mido's time over the module's. The targets: reading
+plus all notes with their seconds at least 20 times as fast as mido's read alone, and the notes
+of the song as arrays within a second.
+
+--small N (default 300) does the same over N small generated songs (python/tests/songs.py), each
+read from its file: mido.MidiFile of each, against kadenzo.read with all its notes.
 
 --batch SONGS also converts a collection of that many songs of --batch-size MB each (SMF to SLG)
 three ways: kadenzo-cli -j 1 and -j N (N processors) in one process, and the Dask example on a
@@ -42,6 +47,11 @@ def make_song(maker, megabytes, path):
     subprocess.run([maker, str(megabytes), path], check=True)
 
 
+def notes_as_objects(song):
+    """Every note with its seconds, as Python objects."""
+    return sum(note.end - note.start for note in song.notes())
+
+
 def single_song(args, path):
     import kadenzo
 
@@ -58,6 +68,26 @@ def single_song(args, path):
     convert, _ = least(args.runs, lambda: kadenzo.convert(path, out))
     rows.append(("kadenzo.convert to SLG", convert))
     try:
+        import numpy  # noqa: F401  (the arrays' first use imports it: not timed)
+
+        arrays_time, arrays = least(args.runs, lambda: kadenzo.read(path).note_arrays())
+        rows.append(("read + note_arrays()", arrays_time))
+        notes_count = len(arrays["start"])
+    except ImportError:
+        arrays_time, notes_count = None, len(song.notes())
+    objects_time, _ = least(args.runs, lambda: notes_as_objects(kadenzo.read(path)))
+    rows.append(("read + notes() as objects", objects_time))
+    if arrays_time is not None:
+        # The arrays of a song already read (its notes worked out afresh each run).
+        arrays_alone = None
+        for _ in range(args.runs):
+            fresh = kadenzo.read(path)
+            start = time.perf_counter()
+            fresh.note_arrays()
+            took = time.perf_counter() - start
+            arrays_alone = took if arrays_alone is None else min(arrays_alone, took)
+        rows.append(("Song.note_arrays() alone", arrays_alone))
+    try:
         import mido
     except ImportError:
         mido = None
@@ -69,12 +99,80 @@ def single_song(args, path):
     for name, seconds in rows:
         ratio = f"{reference / seconds:10.1f}" if reference else ""
         print(f"{name:28} {seconds:9.3f} {mb / seconds:9.1f} {ratio}")
-    print(f"SLG text: {len(text.encode('utf-8', 'surrogateescape')) / 1048576:.1f} MB")
+    print(f"SLG text: {len(text.encode('utf-8', 'surrogateescape')) / 1048576:.1f} MB; "
+          f"{notes_count} notes")
     if reference:
-        print(f"read + to_slg is {reference / both:.1f} times as fast as mido's read "
-              f"(target: at least 20)")
+        print(f"read + to_slg is {reference / both:.1f} times as fast as mido's read")
+        if arrays_time is not None:
+            print(f"read + all notes with seconds (arrays) is {reference / arrays_time:.1f} "
+                  f"times as fast as mido's read (target: at least 20)")
+        print(f"read + all notes with seconds (objects) is {reference / objects_time:.1f} "
+              f"times as fast as mido's read (target: at least 20)")
     else:
         print("mido is not installed (python3-mido): no comparison")
+    if arrays_time is not None:
+        print(f"the song's notes as arrays: {arrays_alone:.3f} s (target: at most 1 s)")
+
+
+def small_songs(args):
+    """Many small songs, each read from its file, beside mido reading the same files."""
+    import kadenzo
+
+    sys.path.insert(0, os.path.join(ROOT, "python", "tests"))
+    import songs
+
+    folder = os.path.join(args.work, "small")
+    os.makedirs(folder)
+    paths = []
+    for i, data in enumerate(songs.songs(args.small, seed=3)):
+        paths.append(os.path.join(folder, f"song{i:04d}.mid"))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
+    mb = sum(os.path.getsize(p) for p in paths) / 1048576
+
+    def with_notes(notes):
+        for p in paths:
+            try:
+                song = kadenzo.read(p)
+            except kadenzo.ReadError:
+                continue
+            notes(song)
+
+    def as_arrays(song):
+        arrays = song.note_arrays()
+        return (arrays["end"] - arrays["start"]).sum()
+
+    print(f"\n{len(paths)} small songs, {mb:.2f} MB of SMF in all, the least of {args.runs} runs")
+    ours = {}
+    try:
+        import numpy  # noqa: F401
+
+        ours["arrays"], _ = least(args.runs, lambda: with_notes(as_arrays))
+        print(f"kadenzo.read + note_arrays()        {ours['arrays']:8.3f} s")
+    except ImportError:
+        pass
+    ours["objects"], _ = least(args.runs, lambda: with_notes(notes_as_objects))
+    print(f"kadenzo.read + notes() as objects   {ours['objects']:8.3f} s")
+    try:
+        import mido
+    except ImportError:
+        return
+
+    def mido_read():
+        read = 0
+        for p in paths:
+            try:
+                mido.MidiFile(p)
+                read += 1
+            except (ValueError, OSError, EOFError):
+                pass  # mido refuses a data byte of 128 or more
+        return read
+
+    theirs, read = least(args.runs, mido_read)
+    print(f"mido.MidiFile (read), {read} songs      {theirs:8.3f} s")
+    for how, seconds in ours.items():
+        print(f"read + all notes with seconds ({how}) is {theirs / seconds:.1f} times as fast "
+              f"as mido's read (target: at least 20)")
 
 
 def batch(args):
@@ -134,6 +232,8 @@ def main():
     parser.add_argument("--song", help="an SMF to time instead of the generated song")
     parser.add_argument("--song-maker", default=os.path.join(ROOT, "build", "kadenzo_bench_song"),
                         help="the program that writes the generated song")
+    parser.add_argument("--small", type=int, default=300,
+                        help="small generated songs read beside mido (default 300; 0: none)")
     parser.add_argument("--batch", type=int, default=0, help="songs of the collection")
     parser.add_argument("--batch-size", type=float, default=0.25, help="MB of each (0.25)")
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "kadenzo-cli"))
@@ -145,6 +245,8 @@ def main():
             path = os.path.join(args.work, "song.mid")
             make_song(args.song_maker, args.size, path)
         single_song(args, path)
+        if args.small:
+            small_songs(args)
         if args.batch:
             batch(args)
     finally:

@@ -50,7 +50,22 @@ else()
   set(KADENZO_PIC_CORE kadenzo_core_pic)
 endif()
 file(GLOB KADENZO_API_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
-add_library(kadenzo_api OBJECT ${KADENZO_API_SOURCES})
+# The library's own copy of the English catalogue (compiled from po/en.po), so that its texts need
+# neither gettext's process-wide state nor a catalogue found on the disk.
+set(KADENZO_EMBEDDED_CATALOGUE ${CMAKE_CURRENT_BINARY_DIR}/generated/EnglishCatalogue.cpp)
+if(KADENZO_CATALOGUES)
+  add_custom_command(OUTPUT ${KADENZO_EMBEDDED_CATALOGUE}
+                     COMMAND ${CMAKE_COMMAND} -DIN=${KADENZO_MO_DIR}/kadenzo.mo
+                             -DOUT=${KADENZO_EMBEDDED_CATALOGUE}
+                             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedCatalogue.cmake
+                     DEPENDS ${KADENZO_MO_DIR}/kadenzo.mo cmake/EmbedCatalogue.cmake
+                     COMMENT "Embedding the English messages in the library"
+                     VERBATIM)
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOUT=${KADENZO_EMBEDDED_CATALOGUE}
+                          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedCatalogue.cmake)
+endif()
+add_library(kadenzo_api OBJECT ${KADENZO_API_SOURCES} ${KADENZO_EMBEDDED_CATALOGUE})
 target_include_directories(kadenzo_api PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
                            PRIVATE src)
 set_target_properties(kadenzo_api PROPERTIES POSITION_INDEPENDENT_CODE ON
@@ -113,7 +128,8 @@ endif()
 if(KADENZO_PYTHON)
   pybind11_add_module(kadenzo_python python/kadenzo_module.cpp $<TARGET_OBJECTS:kadenzo_api>
                       $<TARGET_OBJECTS:${KADENZO_PIC_CORE}>)
-  target_include_directories(kadenzo_python PRIVATE include)
+  # The module looks behind the API at the song (src/lib/SongState.h).
+  target_include_directories(kadenzo_python PRIVATE include src)
   # Beside its type stubs in the build folder, so that tests import it from there.
   set(KADENZO_PYTHON_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/python)
   set_target_properties(kadenzo_python PROPERTIES OUTPUT_NAME kadenzo
@@ -149,6 +165,7 @@ if(KADENZO_PYTHON)
           DESTINATION ${KADENZO_DOCDIR}/examples/library COMPONENT Unspecified)
   install(FILES examples/dask_convert.py DESTINATION ${KADENZO_DOCDIR}/examples
           COMPONENT Unspecified)
+  install(FILES docs/python.md DESTINATION ${KADENZO_DOCDIR}/docs COMPONENT Unspecified)
 endif()
 
 # ---- tests
@@ -157,7 +174,9 @@ if(NOT KADENZO_TESTS)
 endif()
 if(KADENZO_LIBRARY)
   file(GLOB KADENZO_LIB_TEST_SOURCES CONFIGURE_DEPENDS tests/lib/*.cpp)
-  add_executable(kadenzo_lib_tests ${KADENZO_LIB_TEST_SOURCES})
+  # The table of the messages' codes is compiled in as well, to be checked against the catalogue.
+  add_executable(kadenzo_lib_tests ${KADENZO_LIB_TEST_SOURCES} src/lib/MessageCodes.cpp)
+  target_include_directories(kadenzo_lib_tests PRIVATE src)
   target_link_libraries(kadenzo_lib_tests PRIVATE Kadenzo::kadenzo GTest::gtest
                                                   GTest::gtest_main)
   # The tests' tables name only the options they set (g++ 12 warns of the others).
@@ -165,17 +184,17 @@ if(KADENZO_LIBRARY)
   target_compile_definitions(kadenzo_lib_tests PRIVATE
     KADENZO_EXAMPLES="${CMAKE_CURRENT_SOURCE_DIR}/examples"
     KADENZO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
+    KADENZO_SOURCE="${CMAKE_CURRENT_SOURCE_DIR}"
     KADENZO_CLI_PATH="$<$<BOOL:${KADENZO_CLI}>:$<TARGET_FILE:kadenzo-cli>>"
     KADENZO_VERSION="${PROJECT_VERSION}")
   if(KADENZO_CLI)
     add_dependencies(kadenzo_lib_tests kadenzo-cli)
   endif()
-  # The English catalogue, which a program's locale could find, for the test that the library's
-  # texts stay Japanese all the same.
+  # kadenzo-cli's English messages, which the library's are compared with.
   if(KADENZO_CATALOGUES)
     add_dependencies(kadenzo_lib_tests kadenzo_catalogues)
-    target_compile_definitions(kadenzo_lib_tests PRIVATE
-      KADENZO_BUILD_LOCALE="${CMAKE_CURRENT_BINARY_DIR}/locale")
+  else()
+    target_compile_definitions(kadenzo_lib_tests PRIVATE KADENZO_NO_CATALOGUES)
   endif()
   gtest_discover_tests(kadenzo_lib_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
@@ -209,6 +228,12 @@ if(KADENZO_PYTHON)
   set_tests_properties(python_module PROPERTIES TIMEOUT 300
                        ENVIRONMENT "${KADENZO_PYTHON_TEST_ENVIRONMENT}")
   if(KADENZO_CLI)
+    # The module as a pip user gets it: the wheel built with pip from the source folder,
+    # installed into a fresh virtual environment, its tests run there (scripts/check-wheel.sh).
+    add_test(NAME python_wheel_venv
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-wheel.sh)
+    set_tests_properties(python_wheel_venv PROPERTIES TIMEOUT 1800
+                         ENVIRONMENT "${KADENZO_PYTHON_TEST_ENVIRONMENT}")
     # The Dask example on a local cluster of two worker processes, its outputs compared with
     # kadenzo-cli's byte for byte.
     add_test(NAME dask_convert_cluster
@@ -222,7 +247,8 @@ if(KADENZO_PYTHON)
     # Keeps the Python benchmark working on a small song; its figures come from a full run.
     add_test(NAME python_benchmark_runs
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/bench/python_bench.py
-                     --size 0.2 --runs 1 --song-maker $<TARGET_FILE:kadenzo_bench_song>)
+                     --size 0.2 --runs 1 --small 20
+                     --song-maker $<TARGET_FILE:kadenzo_bench_song>)
     set_tests_properties(python_benchmark_runs PROPERTIES TIMEOUT 300
                          ENVIRONMENT "${KADENZO_PYTHON_TEST_ENVIRONMENT}")
   endif()

@@ -43,9 +43,10 @@ if(TARGET kadenzo_shared)
 package (find_package(Kadenzo), target Kadenzo::kadenzo), the pkg-config file kadenzo.pc and an
 example program.")
   if(TARGET kadenzo_python)
-    # The module is built for one Python version.
+    # The module is built for one Python version; its notes as arrays need NumPy, the Dask
+    # example Dask.
     set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_SUGGESTS
-        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3-dask, python3-distributed")
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3-numpy, python3-dask, python3-distributed")
   endif()
   set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION} It also holds the
 shared library libkadenzo and, where it was built, the Python module kadenzo.")

@@ -25,6 +25,9 @@ allowed=(
   '(anonymous namespace)::gLanguage'
   # the translators installed in the application, which Qt keeps for the whole process
   'Gui::Translation::(anonymous namespace)::Current()::state'
+  # the language a program chose for the library's texts (kadenzo::SetLanguage), one value for
+  # the whole process by its nature; an atomic that each call reads once as it starts
+  'kadenzo::(anonymous namespace)::gChosenLanguage'
 )
 
 found=0

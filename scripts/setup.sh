@@ -20,8 +20,11 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # The benchmark's reference converters, and an independent MIDI reader for the tests (Debian's
   # own Python, /usr/bin/python3).
   midicsv python3 python3-mido
-  # The Python module (pybind11, Python's headers), its tests, and the Dask example's cluster.
-  pybind11-dev python3-dev python3-pytest python3-dask python3-distributed)
+  # The Python module (pybind11, Python's headers), its tests (with NumPy for the notes as
+  # arrays), and the Dask example's cluster; its wheel built with pip from Debian's setuptools and
+  # wheel, and installed into a virtual environment.
+  pybind11-dev python3-dev python3-pytest python3-numpy python3-dask python3-distributed
+  python3-pip python3-setuptools python3-wheel python3-venv)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 if [ "${1:-}" = "--fuzz" ]; then packages=("${cli[@]}" clang libclang-rt-14-dev); fi
 

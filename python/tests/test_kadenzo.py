@@ -3,8 +3,11 @@ equal to kadenzo-cli's, errors with their messages, the GIL let go while a song 
 type stubs naming what the module has."""
 
 import ast
+import inspect
 import os
 import pathlib
+import pydoc
+import re
 import struct
 import subprocess
 import threading
@@ -219,20 +222,113 @@ def test_songs_convert_on_threads_side_by_side(tmp_path):
         assert set(pool.map(lambda _: song.to_slg(xf_text=True), range(16))) == {expected}
 
 
-def test_stubs_name_what_the_module_has():
+def split_top(text):
+    """Splits at the commas outside brackets and quotes."""
+    parts, depth, quote, current = [], 0, None, ""
+    for c in text:
+        if quote:
+            quote = None if c == quote else quote
+        elif c in "\"'":
+            quote = c
+        elif c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(current.strip())
+            current = ""
+            continue
+        current += c
+    if current.strip():
+        parts.append(current.strip())
+    return parts
+
+
+def module_signatures(name, value):
+    """The parameters of a function of the module: [(name, keyword_only)], one list for each of
+    its overloads (pybind11 writes them on the first lines of the docstring)."""
+    if inspect.isfunction(value):
+        return [[(p.name, p.kind == p.KEYWORD_ONLY)
+                 for p in inspect.signature(value).parameters.values()]]
+    lines = [line.split(". ", 1)[-1] if re.match(r"^\d+\. ", line) else line
+             for line in value.__doc__.splitlines()]
+    signatures = []
+    for line in lines:
+        if not line.startswith(name + "(") or ") ->" not in line:
+            continue
+        inner = line[len(name) + 1:line.rindex(") ->")]
+        params, keyword = [], False
+        for part in split_top(inner):
+            if part == "*":
+                keyword = True
+                continue
+            params.append((part.split(":")[0].strip(), keyword))
+        signatures.append([p for p in params if p[0] != "self"])
+    return signatures
+
+
+def stub_signature(node):
+    args = node.args
+    params = [(a.arg, False) for a in args.posonlyargs + args.args if a.arg != "self"]
+    return params + [(a.arg, True) for a in args.kwonlyargs]
+
+
+def documented(value):
+    """The docstring past pybind11's signature lines."""
+    lines = (value.__doc__ or "").strip().splitlines()
+    return [line for line in lines if line.strip() and not re.match(
+        r"^(\d+\. )?\w+\(.*\)( -> .*)?$", line) and line != "Overloaded function."]
+
+
+def test_stubs_are_the_module():
+    """The type stubs name what the module has, with the same parameters, and every function,
+    class, property and method of the module has a docstring."""
     stub = pathlib.Path(kadenzo.__file__).with_name("kadenzo.pyi")
     tree = ast.parse(stub.read_text(encoding="utf-8"))
-    aliases = {"Source", "Path", "CenterC", "FileType", "os", "Literal", "Optional", "Union"}
+    aliases = {"Source", "Path", "CenterC", "FileType", "Language", "os", "numpy", "Any",
+               "Iterator", "Literal", "Optional", "Sequence", "Union", "overload"}
     stubbed = {}
     for node in tree.body:
-        if isinstance(node, (ast.ClassDef, ast.FunctionDef)):
-            stubbed[node.name] = {n.name for n in node.body if isinstance(n, ast.FunctionDef)}
-            stubbed[node.name] |= {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
+        if isinstance(node, ast.ClassDef):
+            members = {}
+            for n in node.body:
+                if isinstance(n, ast.FunctionDef):
+                    kind = "property" if any(
+                        isinstance(d, ast.Name) and d.id == "property"
+                        for d in n.decorator_list) else "method"
+                    members.setdefault(n.name, (kind, []))[1].append(stub_signature(n))
+                elif isinstance(n, ast.AnnAssign):
+                    members[n.target.id] = ("attribute", [])
+            stubbed[node.name] = ("class", members)
+        elif isinstance(node, ast.FunctionDef):
+            stubbed[node.name] = ("function", [stub_signature(node)])
     public = {n for n in dir(kadenzo) if not n.startswith("_")}
     assert public == set(stubbed)
-    for name, members in stubbed.items():
-        value = getattr(kadenzo, name)
-        if isinstance(value, type) and not issubclass(value, Exception):
-            own = {n for n in vars(value) if not n.startswith("_")}
-            assert own == {m for m in members if not m.startswith("_")}, name
     assert aliases.isdisjoint(public)
+    for name, (kind, members) in stubbed.items():
+        value = getattr(kadenzo, name)
+        assert documented(value), f"{name} has no docstring"
+        if kind == "function":
+            assert module_signatures(name, value) == members, name
+            continue
+        if issubclass(value, Exception):
+            continue
+        own = {n: v for n, v in vars(value).items() if not n.startswith("_")}
+        assert set(own) == {m for m in members if not m.startswith("_")}, name
+        for member, (member_kind, signatures) in members.items():
+            if member not in own and member not in ("__len__", "__getitem__", "__iter__",
+                                                    "__reversed__", "__contains__"):
+                continue
+            attribute = vars(value).get(member)
+            if attribute is None:
+                continue
+            assert documented(attribute), f"{name}.{member} has no docstring"
+            if member_kind == "property":
+                assert inspect.isdatadescriptor(attribute), f"{name}.{member}"
+            elif member_kind == "method":
+                assert not inspect.isdatadescriptor(attribute), f"{name}.{member}"
+                assert sorted(module_signatures(member, attribute)) == sorted(signatures), \
+                    f"{name}.{member}"
+    # help() reads well: the class's text names every property with its docstring.
+    text = pydoc.render_doc(kadenzo.Song, renderer=pydoc.plaintext)
+    assert "end_seconds" in text and "mido's MidiFile.length" in text

@@ -7,6 +7,8 @@
 #include <functional>
 #include <new>
 
+#include "lib/SongState.h"
+#include "lib/Texts.h"
 #include "model/Converter.h"
 #include "model/Song.h"
 #include "platform/ByteStream.h"
@@ -23,8 +25,7 @@ const char* Version() {
 // ---------------------------------------------------------------- messages
 
 std::string_view Message::KindText() const {
-    return kind == MessageKind::Plain ? std::string_view()
-                                      : ::Message::KindText(static_cast<::Message::Kind>(kind));
+    return detail::KindText(kind, language);
 }
 
 std::string Message::Line() const {
@@ -33,7 +34,9 @@ std::string Message::Line() const {
     if (!where.empty()) body += " (" + where + ")";
     // A plain message is printed as a note, as kadenzo-cli does; tabs and line ends become
     // blanks so that the message stays one line.
-    std::string line = std::string(kind == MessageKind::Plain ? "注意" : KindText()) + ": " + body;
+    const std::string_view kindText =
+        detail::KindText(kind == MessageKind::Plain ? MessageKind::Note : kind, language);
+    std::string line = std::string(kindText) + ": " + body;
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return line;
@@ -73,53 +76,43 @@ std::string_view KindName(EventKind kind) {
     return kNames[static_cast<size_t>(kind)];
 }
 
-namespace {
+namespace detail {
 
-// Keeps the messages of the call under way, each with the place of the read that gave it.
-class CollectingSink : public ::Message::Sink {
-public:
-    const ::Song* song = nullptr;
-    std::vector<Message>* into = nullptr;  // none between calls: a message then has no caller
+// A message as the library hands it back: its code, and its texts in the call's language.
+Message MakeMessage(::Message::Kind kind, const std::string& text, const std::string& explanation,
+                    const std::string& where, Language language) {
+    Message m;
+    m.kind = static_cast<MessageKind>(kind);
+    m.code = CodeOf(kind, text, explanation);
+    m.language = language;
+    m.text = language == Language::English ? English(text) : text;
+    m.explanation = language == Language::English ? English(explanation) : explanation;
+    m.where = where;
+    return m;
+}
 
-    void Show(::Message::Kind kind, const std::string& message, const std::string& explanation,
-              const std::string& where) override {
-        if (!into) return;
-        Message m;
-        m.kind = static_cast<MessageKind>(kind);
-        m.text = message;
-        m.explanation = explanation;
-        m.where = where;
-        // The song says where while a read is under way; the parts are those its text names.
-        if (!where.empty() && song && song->gReadPosition.active) {
-            const ::Message::ReadPosition& at = song->gReadPosition;
-            if (at.track >= 0) {
-                m.chunk = "MTrk";
-                m.track = at.track;
-            } else if (at.track == -1 || at.track == -2) {
-                m.chunk = at.track == -1 ? "XFIH" : "XFKM";
-            }
-            if (at.line >= 0) {
-                m.line = at.line;
-            } else {
-                m.tick = at.tick;
-                m.byte = at.offset;
-            }
+void CollectingSink::Show(::Message::Kind kind, const std::string& message,
+                          const std::string& explanation, const std::string& where) {
+    if (!into) return;
+    Message m = MakeMessage(kind, message, explanation, where, language);
+    // The song says where while a read is under way; the parts are those its text names.
+    if (!where.empty() && song && song->gReadPosition.active) {
+        const ::Message::ReadPosition& at = song->gReadPosition;
+        if (at.track >= 0) {
+            m.chunk = "MTrk";
+            m.track = at.track;
+        } else if (at.track == -1 || at.track == -2) {
+            m.chunk = at.track == -1 ? "XFIH" : "XFKM";
         }
-        into->push_back(std::move(m));
+        if (at.line >= 0) {
+            m.line = at.line;
+        } else {
+            m.tick = at.tick;
+            m.byte = at.offset;
+        }
     }
-};
-
-// Messages go to result while this lives.
-class Collecting {
-public:
-    Collecting(CollectingSink& sink, Result& result) : sink_(sink) { sink.into = &result.messages; }
-    ~Collecting() { sink_.into = nullptr; }
-    Collecting(const Collecting&) = delete;
-    Collecting& operator=(const Collecting&) = delete;
-
-private:
-    CollectingSink& sink_;
-};
+    into->push_back(std::move(m));
+}
 
 ::SlgSettings CoreSettings(const SlgSettings& s) {
     ::SlgSettings core;
@@ -129,6 +122,41 @@ private:
     core.pCenterC = s.centerC == CenterC::C4 ? 1 : 0;
     return core;
 }
+
+const ChunkMTrk* ChunkOf(const ::Song& song, int track) {
+    if (track >= 0)
+        return static_cast<size_t>(track) < song.gMTrk.size() ? song.gMTrk[size_t(track)].get()
+                                                              : nullptr;
+    if (track == kXFIH) return song.gXFIH.get();
+    if (track == kXFKM) return song.gXFKM.get();
+    return nullptr;
+}
+
+void SongAccess::SetPath(kadenzo::Song& song, const std::string& path) {
+    if (song.state_) song.state_->path = path;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::CollectingSink;
+using detail::CoreSettings;
+
+// Messages go to result while this lives, in the language of the call.
+class Collecting {
+public:
+    Collecting(CollectingSink& sink, Result& result) : sink_(sink) {
+        sink.into = &result.messages;
+        sink.language = detail::CurrentLanguage();
+    }
+    ~Collecting() { sink_.into = nullptr; }
+    Collecting(const Collecting&) = delete;
+    Collecting& operator=(const Collecting&) = delete;
+
+private:
+    CollectingSink& sink_;
+};
 
 OutputRequest Request(const WriteOptions& o) {
     OutputRequest request;
@@ -166,108 +194,200 @@ EventKind KindOf(uint8_t status) {
 
 // ---------------------------------------------------------------- the song
 
-struct detail::SongState {
-    CollectingSink sink;
-    ::Song song{sink};
-    Converter converter{song};
-    std::vector<Message> readMessages;
-    bool loaded = false;
+namespace detail {
 
-    SongState() { sink.song = &song; }
+namespace {
 
-    Result Read(const std::function<bool()>& read) {
-        Result result;
-        {
-            Collecting collecting(sink, result);
-            try {
-                result.ok = read();
-            } catch (const std::bad_alloc&) {
-                song.Clear();
-                song.OutOfMemory();
-                result.ok = false;
-            }
-            loaded = result.ok;
-            if (!result.ok) result.failed = Step::Read;
-        }
-        readMessages = result.messages;
-        return result;
-    }
+const char kNotMidi[] = TrNoop("このファイルはSMF或いはSLGではありません。");
 
-    // Writes the song read to path, or to out when path is null, as kadenzo-cli writes a song
-    // it has read whole.
-    Result Write(const std::string* path, std::string* out, const WriteOptions& o) {
-        Result result;
+bool IsSMF(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "MThd";
+}
+bool IsSLG(std::string_view bytes) {
+    return bytes.size() >= 9 && bytes.substr(0, 9) == "%MIDIFILE";
+}
+
+}  // namespace
+
+Result SongState::Read(const std::function<bool()>& read) {
+    Result result;
+    ForgetCaches();
+    path.clear();
+    {
         Collecting collecting(sink, result);
-        ::WriteOptions options;
-        std::string why;
-        if (!loaded || !ResolveOutput(song, Request(o), options, why)) {
-            result.refused = true;
-            result.failed = Step::Write;
-            Message refusal;
-            refusal.kind = MessageKind::Stop;
-            refusal.text = loaded ? why : std::string(Tr("曲が読み込まれていません。"));
-            result.messages.push_back(std::move(refusal));
-            return result;
-        }
-        const ::SlgSettings settings = CoreSettings(o.slg);
-        bool written = false;
         try {
-            if (path) {
-                written = converter.Write(options, settings, *path);
-            } else if (converter.Prepare(options, settings)) {
-                if (options.fileType == ::WriteOptions::FileType::SLG) {
-                    *out = converter.SLGText(settings);
-                    written = true;
-                } else if (!TooManyTracks(converter.MTrk.size(), song)) {
-                    *out = converter.SMFBytes();
-                    written = true;
-                }
-            }
-            // Options that found nothing to convert in the song say so.
-            if (written && !result.HasStop())
-                for (const OutputNote& note : converter.NothingConverted(options))
-                    song.Note(note.message, note.explanation);
+            result.ok = read();
         } catch (const std::bad_alloc&) {
-            song.Work.Clear();
+            song.Clear();
             song.OutOfMemory();
-            written = false;
+            result.ok = false;
         }
-        // The working copies are of no use once written; a long song's are large.
-        song.Work.Clear();
-        result.ok = written && !result.HasStop();
-        if (!result.ok) result.failed = Step::Write;
+        loaded = result.ok;
+        if (!result.ok) result.failed = Step::Read;
+    }
+    readMessages = result.messages;
+    return result;
+}
+
+bool SongState::ReadFile(const std::string& file, const ::SlgSettings& settings) {
+    converter.Clear();
+    song.gF = file;
+    std::string bytes, detail;
+    // The first bytes decide before the rest is read, so a device that never ends is refused at
+    // once.
+    const auto accept = [](std::string_view first) { return IsSMF(first) || IsSLG(first); };
+    const FileIO::ReadError error =
+        FileIO::ReadWholeFile(file, bytes, detail, FileIO::kInputLimit, accept, 9);
+    switch (error) {
+        case FileIO::ReadError::None:
+            if (!converter.ReadBytes(std::move(bytes), settings)) return false;
+            if (file != "-") path = file;
+            return true;
+        case FileIO::ReadError::Refused:
+            song.Stop(Tr(kNotMidi));
+            return false;
+        case FileIO::ReadError::TooLarge:
+            song.Stop(Tr("ファイルが大きすぎます。処理を中止します。"),
+                      Tr("読み込めるファイルは%1MBまでです。", FileIO::kInputLimit >> 20));
+            return false;
+        default:
+            song.Stop(Tr("ファイルを開くことができません。"), FileIO::ReadErrorText(error, detail));
+            return false;
+    }
+}
+
+Result SongState::Write(const std::string* target, std::string* out, const WriteOptions& o) {
+    Result result;
+    Collecting collecting(sink, result);
+    // The file the song was read from, by any of its names, is written over only when asked.
+    if (target && loaded && !o.overwriteInput && !path.empty() &&
+        FileIO::RefuseOwnInput(path, *target, sink)) {
+        result.failed = Step::Write;
         return result;
     }
-};
+    ::WriteOptions options;
+    std::string why;
+    if (!loaded || !ResolveOutput(song, Request(o), options, why)) {
+        result.refused = true;
+        result.failed = Step::Write;
+        sink.Show(::Message::Kind::Stop,
+                  loaded ? why : std::string(Tr("曲が読み込まれていません。")), {}, {});
+        return result;
+    }
+    const ::SlgSettings settings = CoreSettings(o.slg);
+    bool written = false;
+    try {
+        if (target) {
+            written = converter.Write(options, settings, *target);
+        } else if (converter.Prepare(options, settings)) {
+            if (options.fileType == ::WriteOptions::FileType::SLG) {
+                *out = converter.SLGText(settings);
+                written = true;
+            } else if (!TooManyTracks(converter.MTrk.size(), song)) {
+                *out = converter.SMFBytes();
+                written = true;
+            }
+        }
+        // Options that found nothing to convert in the song say so.
+        if (written && !result.HasStop())
+            for (const OutputNote& note : converter.NothingConverted(options))
+                song.Note(note.message, note.explanation);
+    } catch (const std::bad_alloc&) {
+        song.Work.Clear();
+        song.OutOfMemory();
+        written = false;
+    }
+    // The working copies are of no use once written; a long song's are large.
+    song.Work.Clear();
+    result.ok = written && !result.HasStop();
+    if (!result.ok) result.failed = Step::Write;
+    return result;
+}
+
+void SongState::ForgetCaches() {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    trackLists.clear();
+    tempo.reset();
+}
+
+std::shared_ptr<const EventList> SongState::TrackList(int track) {
+    if (!loaded) return nullptr;
+    const TrackPtr* chunk = track >= 0 && size_t(track) < song.gMTrk.size()
+                                ? &song.gMTrk[size_t(track)]
+                            : track == kXFIH ? &song.gXFIH
+                            : track == kXFKM ? &song.gXFKM
+                                             : nullptr;
+    if (!chunk || !*chunk) return nullptr;
+    const size_t slot = track >= 0 ? size_t(track) : song.gMTrk.size() + size_t(-track - 1);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (trackLists.size() <= slot) trackLists.resize(song.gMTrk.size() + 2);
+    std::shared_ptr<const EventList>& list = trackLists[slot];
+    if (!list) {
+        // A track's list is in song order once read, and is then lent as it is (the song's own
+        // events are never changed); one that is not (the note-offs an SLG document's note lines
+        // imply come last) is copied and ordered as the song's list is.
+        const EventList& events = (*chunk)->Events;
+        if (std::is_sorted(events.begin(), events.end(), KeyLess)) {
+            list = std::shared_ptr<const EventList>(*chunk, &events);
+        } else {
+            auto sorted = std::make_shared<EventList>(events);
+            SortEventsByKey(*sorted);
+            list = std::move(sorted);
+        }
+    }
+    return list;
+}
+
+const TempoMap& SongState::Tempo() {
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (tempo) return *tempo;
+    }
+    auto map = std::make_shared<const TempoMap>(song);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (!tempo) tempo = std::move(map);
+    return *tempo;
+}
+
+}  // namespace detail
 
 Song::Song() : state_(std::make_unique<detail::SongState>()) {}
 Song::~Song() = default;
 Song::Song(Song&&) noexcept = default;
 Song& Song::operator=(Song&&) noexcept = default;
 
+// A song moved from has no state: it reads into a new one, and answers as an empty song.
+
 Result Song::Read(const std::string& path, const SlgSettings& settings) {
-    return state_->Read([&] { return state_->converter.Read(path, CoreSettings(settings)); });
+    if (!state_) state_ = std::make_unique<detail::SongState>();
+    detail::SongState& state = *state_;
+    return state.Read([&] { return state.ReadFile(path, CoreSettings(settings)); });
 }
 
 Result Song::ReadBytes(std::string_view bytes, const SlgSettings& settings,
                        const std::string& name) {
-    return state_->Read([&] {
-        state_->song.gF = name;
-        return state_->converter.ReadBytes(std::string(bytes), CoreSettings(settings));
+    if (!state_) state_ = std::make_unique<detail::SongState>();
+    detail::SongState& state = *state_;
+    return state.Read([&] {
+        state.song.gF = name;
+        return state.converter.ReadBytes(std::string(bytes), CoreSettings(settings));
     });
 }
 
 const std::vector<Message>& Song::ReadMessages() const {
+    // A constant, so that the library keeps no state of its own.
+    static constexpr std::vector<Message> kNone;
+    if (!state_) return kNone;
     return state_->readMessages;
 }
 
 bool Song::Loaded() const {
-    return state_->loaded;
+    return state_ && state_->loaded;
 }
 
 Facts Song::GetFacts() const {
     Facts facts;
-    if (!state_->loaded) return facts;
+    if (!Loaded()) return facts;
     const ::Song& song = state_->song;
     const SongFacts core = ::Facts(song);
     facts.name = core.name;
@@ -284,22 +404,9 @@ Facts Song::GetFacts() const {
     return facts;
 }
 
-namespace {
-
-const ChunkMTrk* ChunkOf(const ::Song& song, int track) {
-    if (track >= 0)
-        return static_cast<size_t>(track) < song.gMTrk.size() ? song.gMTrk[size_t(track)].get()
-                                                              : nullptr;
-    if (track == kXFIH) return song.gXFIH.get();
-    if (track == kXFKM) return song.gXFKM.get();
-    return nullptr;
-}
-
-}  // namespace
-
 std::vector<Track> Song::Tracks() const {
     std::vector<Track> tracks;
-    if (!state_->loaded) return tracks;
+    if (!Loaded()) return tracks;
     const ::Song& song = state_->song;
     for (size_t i = 0; i < song.gMTrk.size(); ++i) {
         const ChunkMTrk& chunk = *song.gMTrk[i];
@@ -310,9 +417,9 @@ std::vector<Track> Song::Tracks() const {
 
 std::vector<Track> Song::XFChunks() const {
     std::vector<Track> chunks;
-    if (!state_->loaded) return chunks;
+    if (!Loaded()) return chunks;
     for (const int number : {kXFIH, kXFKM})
-        if (const ChunkMTrk* chunk = ChunkOf(state_->song, number))
+        if (const ChunkMTrk* chunk = detail::ChunkOf(state_->song, number))
             chunks.push_back(
                 {number, number == kXFIH ? "XFIH" : "XFKM", chunk->SeqName, chunk->Events.size()});
     return chunks;
@@ -320,16 +427,13 @@ std::vector<Track> Song::XFChunks() const {
 
 std::vector<Event> Song::Events(int track, const SlgSettings& settings) const {
     std::vector<Event> events;
+    const std::shared_ptr<const EventList> list = state_ ? state_->TrackList(track) : nullptr;
+    if (!list) return events;
     const ::Song& song = state_->song;
-    const ChunkMTrk* chunk = state_->loaded ? ChunkOf(song, track) : nullptr;
-    if (!chunk) return events;
-    // A track's list is in song order once read; one that is not is ordered as the song's is.
-    EventList list = chunk->Events;
-    if (!std::is_sorted(list.begin(), list.end(), KeyLess)) SortEventsByKey(list);
     const ::SlgSettings core = CoreSettings(settings);
-    events.reserve(list.size());
+    events.reserve(list->size());
     ByteWriter bytes;
-    for (const EventPtr e : list) {
+    for (const EventPtr e : *list) {
         Event event;
         event.tick = e->Time;
         event.time = e->TimeString(song);
@@ -345,12 +449,18 @@ std::vector<Event> Song::Events(int track, const SlgSettings& settings) const {
     return events;
 }
 
+std::string Song::Path() const {
+    return state_ ? state_->path : std::string();
+}
+
 Result Song::Write(const std::string& path, const WriteOptions& options) {
+    if (!state_) state_ = std::make_unique<detail::SongState>();
     return state_->Write(&path, nullptr, options);
 }
 
 Result Song::WriteBytes(std::string& out, const WriteOptions& options) {
     out.clear();
+    if (!state_) state_ = std::make_unique<detail::SongState>();
     return state_->Write(nullptr, &out, options);
 }
 
@@ -360,6 +470,7 @@ Result Convert(const std::string& input, const std::string& output, const WriteO
     Result result;
     CollectingSink refusal;
     refusal.into = &result.messages;
+    refusal.language = detail::CurrentLanguage();
     if (FileIO::RefuseOwnInput(input, output, refusal)) {
         result.failed = Step::Write;
         return result;
