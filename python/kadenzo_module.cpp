@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "lib/SongState.h"
-#include "platform/BigMemory.h"
+#include "memory/BigMemory.h"
 #include "platform/ByteStream.h"
 
 namespace py = pybind11;

@@ -23,7 +23,8 @@ constexpr bool kInstrumented = true;
 constexpr bool kInstrumented = false;
 #endif
 constexpr int kRounds = kInstrumented ? 1 : 2;
-const std::vector<int> kThreads = kInstrumented ? std::vector<int>{3} : std::vector<int>{2, 3, 4, 8};
+const std::vector<int> kThreads =
+    kInstrumented ? std::vector<int>{3} : std::vector<int>{2, 3, 4, 8};
 
 // A song large enough for its tracks to go to other threads (several MB, tracks of hundreds of
 // KB): two tracks go from notes to a long run of SysEx dumps and back, one is notes only.

@@ -189,8 +189,8 @@ protected:
                 // A track rebuilt by channel ends where the song ends, which may be further after
                 // its last event than an SMF can say (0FFFFFFF ticks): it then ends that long
                 // after it, and the document changes once.
-                const bool shortened = std::any_of(
-                    Messages().begin(), Messages().end(), [](const auto& m) {
+                const bool shortened =
+                    std::any_of(Messages().begin(), Messages().end(), [](const auto& m) {
                         return m.message.find("0FFFFFFFティック") != std::string::npos;
                     });
                 const std::vector<ParsedChunk> a = ParseSmf(direct), b = ParseSmf(back);

@@ -10,9 +10,9 @@
 
 #include "kadenzo/kadenzo.h"
 #include "lib/Texts.h"
+#include "memory/BigMemory.h"
 #include "model/Converter.h"
 #include "model/Song.h"
-#include "platform/BigMemory.h"
 
 namespace kadenzo::detail {
 
