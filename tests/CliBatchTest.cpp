@@ -75,6 +75,28 @@ TEST_F(CliTest, BatchLosesNothingAndSaysWhatHappenedToEach) {
     }
 }
 
+// A named pipe among the inputs is refused before it is opened (opening it would wait for a
+// writer), on one thread and on several; the other files are converted.
+TEST_F(CliTest, NamedPipeAmongTheInputsIsRefused) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0666), 0);
+    fs::copy_file(examples_ / "song.mid", dir_ / "song.mid");
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(dir_ / "out");
+        // A run that waited for a writer would be ended by timeout (status 124).
+        CliRun run = Run("timeout 20 " + std::string(KADENZO_CLI_PATH),
+                         std::string("-j ") + jobs + " " + Temp("pipe.mid") + " " +
+                             Temp("song.mid") + " -d " + Temp("out"),
+                         "/dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "中止: " + Temp("pipe.mid") +
+                               ": ファイルを開くことができません。 通常のファイルではありません"
+                               "（名前付きパイプ、デバイス、ソケット）。標準入力から読むには「-」を"
+                               "指定してください。\n変換 1、中止 1、警告あり 0\n");
+        EXPECT_TRUE(fs::exists(dir_ / "out" / "song.MID"));
+    }
+}
+
 TEST_F(CliTest, FilesThatWereThereBeforeTheRunNeedForce) {
     Spit(dir_ / "out/song.SLG", "mine");
     const std::string inputs = Example("song.mid") + " " + Example("xf-song.mid");

@@ -120,7 +120,15 @@ TEST_F(FoundationTest, FilesThatCannotBeOpenedGiveAStopMessage) {
         std::string path;
         const char* why;
     } rows[] = {{"missing", (dir_ / "missing.mid").string(), "ファイルが見つかりません。"},
-                {"folder", dir_.string(), "フォルダはファイルとして読み込めません。"}};
+                {"folder", dir_.string(), "フォルダはファイルとして読み込めません。"},
+                // Refused before it is opened: opening a pipe waits for a writer.
+                {"named pipe", (dir_ / "pipe.mid").string(),
+                 "通常のファイルではありません（名前付きパイプ、デバイス、ソケット）。"
+                 "標準入力から読むには「-」を指定してください。"},
+                {"device", "/dev/zero",
+                 "通常のファイルではありません（名前付きパイプ、デバイス、ソケット）。"
+                 "標準入力から読むには「-」を指定してください。"}};
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0666), 0);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         LoadSong();

@@ -25,6 +25,9 @@ ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string
     bytes.clear();
     detail.clear();
     const bool standardInput = path == "-";
+    if (struct stat named{}; !standardInput && ::stat(path.c_str(), &named) == 0 &&
+                             !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return ReadError::NotRegular;
     int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     auto fail = [&](int err) {
         detail = SystemErrorText(err);
@@ -104,6 +107,10 @@ std::string ReadErrorText(ReadError error, const std::string& detail) {
             return Tr("ファイルを読む権限がありません。");
         case ReadError::IsDirectory:
             return Tr("フォルダはファイルとして読み込めません。");
+        case ReadError::NotRegular:
+            return Tr(
+                "通常のファイルではありません（名前付きパイプ、デバイス、ソケット）。"
+                "標準入力から読むには「-」を指定してください。");
         case ReadError::Refused:
         case ReadError::TooLarge:
         case ReadError::Other:

@@ -14,13 +14,24 @@
 
 namespace FileIO {
 
-enum class ReadError { None, NotFound, NoPermission, IsDirectory, Refused, TooLarge, Other };
+enum class ReadError {
+    None,
+    NotFound,
+    NoPermission,
+    IsDirectory,
+    NotRegular,  // a named pipe, a device or a socket
+    Refused,
+    TooLarge,
+    Other
+};
 
 // The largest input read: far beyond any real song, and it keeps an endless input (a device or
 // a pipe that never ends) from taking all memory.
 constexpr size_t kInputLimit = size_t(512) << 20;
 
-// Reads the whole file ("-": standard input) into bytes, at most limit bytes. accept, when
+// Reads the whole file ("-": standard input) into bytes, at most limit bytes. Only a regular
+// file is read by its name: a named pipe, a device or a socket is refused before it is opened
+// (opening a pipe waits for a writer that may never come); standard input is "-". accept, when
 // given, sees the first bytes (up to peek of them) before the rest is read and refuses the
 // input by returning false. On failure gives the reason and a system text.
 ReadError ReadWholeFile(const std::string& path, std::string& bytes, std::string& detail,
