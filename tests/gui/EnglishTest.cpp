@@ -254,7 +254,7 @@ void EnglishTest::NoJapaneseLeftInTheWindows() {
     QSignalSpy found(&browser, &Gui::Browser::FindDone);
     browser.FindNext();
     QVERIFY(found.count() > 0 || found.wait(10000));
-    window->ShowHelp(Gui::HelpWindow::Page::Readme);
+    window->ShowHelp(Gui::HelpWindow::Page::Manual);
     QList<QWidget*> windows{window.get()};
     windows << window->Help();
     QStringList left = JapaneseIn(windows);

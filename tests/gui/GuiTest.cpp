@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 namespace guitest {
 
@@ -56,6 +59,30 @@ std::string Smf(int format, const std::vector<std::string>& tracks, const std::s
     for (const std::string& track : tracks)
         s += track;
     return s + extra;
+}
+
+void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window) {
+    int pictures = 0;
+    bool mainWindow = false;
+    for (QTextBlock block = help.tHelp->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            const QString name = format.toImageFormat().name();
+            const QVariant data =
+                help.tHelp->loadResource(QTextDocument::ImageResource, QUrl(name));
+            const QImage picture = QImage::fromData(data.toByteArray());
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            ++pictures;
+            if (QFileInfo(name).fileName() == QLatin1String("main-window.png")) {
+                mainWindow = true;
+                QCOMPARE(picture.size(), window.grab().size());
+            }
+        }
+    }
+    QVERIFY(pictures >= 4);
+    QVERIFY(mainWindow);
 }
 
 ModalAnswerer::ModalAnswerer() {
