@@ -23,7 +23,7 @@ namespace Gui {
 
 namespace {
 
-QString KindText(Message::Kind kind) {
+QString KindName(Message::Kind kind) {
     switch (kind) {
         case Message::Kind::Stop:
             return TextEditWindow::tr("中止");
@@ -229,7 +229,7 @@ void TextEditWindow::Show(const TextEdit::Check& check, bool changed, bool fresh
         QString text = DecodeForEye(f.message);
         if (!f.explanation.empty()) text += QLatin1Char(' ') + DecodeForEye(f.explanation);
         auto* row = new QTreeWidgetItem(
-            lMessages, {f.line > 0 ? QString::number(f.line) : QString(), KindText(f.kind), text});
+            lMessages, {f.line > 0 ? QString::number(f.line) : QString(), KindName(f.kind), text});
         row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         row->setToolTip(2, text);
     }

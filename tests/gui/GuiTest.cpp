@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <cstdio>
 
 namespace guitest {
 
@@ -62,6 +63,11 @@ std::string Smf(int format, const std::vector<std::string>& tracks, const std::s
 }
 
 void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window) {
+#ifndef KADENZO_MANUAL_PICTURES
+    // A build under the sanitizers takes no pictures.
+    Q_UNUSED(help);
+    Q_UNUSED(window);
+#else
     int pictures = 0;
     bool mainWindow = false;
     for (QTextBlock block = help.tHelp->document()->begin(); block.isValid();
@@ -83,6 +89,7 @@ void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window) {
     }
     QVERIFY(pictures >= 4);
     QVERIFY(mainWindow);
+#endif
 }
 
 ModalAnswerer::ModalAnswerer() {

@@ -164,7 +164,8 @@ bool ShootManual(Language::Code language, const QString& folder, const QTemporar
     if (!text.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = text.readAll();
     text.close();
-    const int end = bytes.lastIndexOf("\n@END");
+    // Before the end of the last track.
+    const qsizetype end = bytes.lastIndexOf('\n', bytes.lastIndexOf("\t@END"));
     if (end < 0) return false;
     bytes.insert(end + 1, "004|1|000 1:C3 100 1|000\n004|2|000\t1:E3\t100\n");
     Await(edit, &Gui::TextEditWindow::Checked, [&] {
