@@ -138,11 +138,12 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
     CLI::App* edit = app.add_subcommand(
         "edit", Tr("曲をSLGテキストとしてエディタ (VISUAL、EDITOR) で開き、閉じたら読み込んで"
                    "曲に書き戻します"));
+    edit->group(Tr("コマンド"));
     edit->get_formatter()->label("Usage", Tr("使い方"));
     edit->get_formatter()->label("Positionals", Tr("引数"));
     edit->option_defaults()->group(Tr("オプション"));
     edit->set_help_flag("-h,--help", Tr("この説明を表示して終わります"));
-    edit->add_option("SONG", o.editSongs, Tr("編集する曲 (SMF または SLG)"))->type_name("");
+    edit->add_option("SONG", o.editSong, Tr("編集する曲 (SMF または SLG)"))->type_name("");
     edit->add_flag("--no-backup", o.noBackup,
                    Tr("書き戻す前の曲を SONG~ として残しません"));
     edit->add_option("--center-c", o.centerC, Tr("SLG: 中央のドの名前。C3 (既定) または C4"))
@@ -257,7 +258,7 @@ std::string ValidateOptions(const CliOptions& o) {
                             o.quiet || o.jobs > 0;
         if (others)
             return Tr("edit に使えるオプションは --no-backup、--center-c と --lang だけです。");
-        if (o.editSongs.size() != 1) return Tr("edit には曲のファイルを1つ指定してください。");
+        if (o.editSong.empty()) return Tr("edit には曲のファイルを1つ指定してください。");
         return {};
     }
     if (o.inputs.empty()) return Tr("入力ファイルがありません。");

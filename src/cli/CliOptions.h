@@ -37,7 +37,7 @@ struct CliOptions {
     std::string lang;  // --lang: ja, en or auto (any case); read before the others (FindLanguage)
     // The command "edit SONG" and its own option.
     bool edit = false;
-    std::vector<std::string> editSongs;
+    std::string editSong;
     bool noBackup = false;
 
     bool Converting() const { return !info && !list; }

@@ -245,7 +245,7 @@ bool Backup(const std::string& song, const std::string& backup, CliSink& sink) {
 
 int RunEdit(const CliRun& run, CliSink& sink) {
     const CliOptions& o = run.options;
-    const std::string song = o.editSongs.front();
+    const std::string& song = o.editSong;
     if (!::isatty(STDIN_FILENO)) {
         std::fputs(UsageText(Tr("edit: 標準入力が端末ではありません。エディタでの編集は端末から"
                                 "行ってください。"))
