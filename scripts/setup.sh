@@ -21,7 +21,11 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # own Python, /usr/bin/python3).
   midicsv python3 python3-mido
   # The Python module (pybind11, Python's headers), its tests, and the Dask example's cluster.
-  pybind11-dev python3-dev python3-pytest python3-dask python3-distributed)
+  pybind11-dev python3-dev python3-pytest python3-dask python3-distributed
+  # The tools the editors' SLG definitions are tested with: KSyntaxHighlighting's highlighter,
+  # Vim, GtkSourceView 5 through Python with xmllint for its schema; and git for songs in
+  # git diff.
+  libkf5syntaxhighlighting-tools vim gir1.2-gtksource-5 python3-gi libxml2-utils git)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 if [ "${1:-}" = "--fuzz" ]; then packages=("${cli[@]}" clang libclang-rt-14-dev); fi
 

@@ -177,17 +177,50 @@ TEST_F(CliEditTest, SessionsThatEndOtherwise) {
         std::string result;  // the song afterwards
         bool backup;
     } rows[] = {
-        {"abandoned after a caution", song, caution, "", {"a"}, 1, "編集を破棄しました。", song,
+        {"abandoned after a caution",
+         song,
+         caution,
+         "",
+         {"a"},
+         1,
+         "編集を破棄しました。",
+         song,
          false},
-        {"the end of the input at the question abandons", song, caution, "", {"^D"}, 1,
-         "編集を破棄しました。", song, false},
+        {"the end of the input at the question abandons",
+         song,
+         caution,
+         "",
+         {"^D"},
+         1,
+         "編集を破棄しました。",
+         song,
+         false},
         {"nothing changed", song, ":", "", {}, 0, "変更はありません。", song, false},
-        {"the editor fails", song, velocity + "; exit 1", "", {}, 1,
-         "エディタが終了ステータス1で終わりました。", song, false},
-        {"written anyway after a caution: the note-on without its length", song, caution, "",
-         {"w"}, 0, "に書き出しました。", "", true},
-        {"a document stays the text it was edited as; no backup asked for", document, velocity,
-         "--no-backup", {}, 0, "に書き出しました。",
+        {"the editor fails",
+         song,
+         velocity + "; exit 1",
+         "",
+         {},
+         1,
+         "エディタが終了ステータス1で終わりました。",
+         song,
+         false},
+        {"written anyway after a caution: the note-on without its length",
+         song,
+         caution,
+         "",
+         {"w"},
+         0,
+         "に書き出しました。",
+         "",
+         true},
+        {"a document stays the text it was edited as; no backup asked for",
+         document,
+         velocity,
+         "--no-backup",
+         {},
+         0,
+         "に書き出しました。",
          "%MIDIFILE\n;my own comment\n@MThd\n@FORMAT\t0\n@TIMEBASE\t480\n@END\n@MTrk\n"
          "001|1|000\t1:C3\t64\t1|000\n@END\n",
          false},
@@ -237,10 +270,10 @@ TEST_F(CliEditTest, GitDiffShowsSongsAsText) {
     Spit(repo / ".gitattributes", "*.mid diff=midi\n");
     const std::string git = "cd " + repo.string() + " && HOME=" + dir_.string() +
                             " GIT_CONFIG_NOSYSTEM=1 LC_ALL=C.UTF-8 git ";
-    const std::string setup =
-        git + "init -q && " + git + "config user.name Test && " + git +
-        "config user.email test@example.org && " + git + "config diff.midi.textconv '" +
-        KADENZO_CLI_PATH + " -t slg -o -' && " + git + "add . && " + git + "commit -qm song";
+    const std::string setup = git + "init -q && " + git + "config user.name Test && " + git +
+                              "config user.email test@example.org && " + git +
+                              "config diff.midi.textconv '" + KADENZO_CLI_PATH +
+                              " -t slg -o -' && " + git + "add . && " + git + "commit -qm song";
     ASSERT_EQ(test::ExitStatus(std::system(setup.c_str())), 0);
     Spit(repo / "song.mid", Song(90));
     CliRun run = Run(git + "diff", "", "/dev/null");

@@ -76,7 +76,7 @@ private:
     QFileSystemWatcher watcher_;
     QTimer settle_;  // a save is read once the editor has done writing
     bool started_ = false;
-    bool smf_ = true;          // the song is an SMF (else an SLG document)
+    bool smf_ = true;         // the song is an SMF (else an SLG document)
     bool unwritten_ = false;  // the text last read was edited and has not been written since
     bool readable_ = false;   // ... and it gives a song
     int checking_ = 0;        // reads of the text under way

@@ -46,8 +46,8 @@ QString FindDesktopEntry(const QString& id) {
     // An ID "vendor-app.desktop" may also stand for applications/vendor/app.desktop.
     for (qsizetype dash = id.indexOf(QLatin1Char('-')); found.isEmpty() && dash > 0;
          dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
-        relative = QStringLiteral("applications/") + id.left(dash) + QLatin1Char('/') +
-                   id.mid(dash + 1);
+        relative =
+            QStringLiteral("applications/") + id.left(dash) + QLatin1Char('/') + id.mid(dash + 1);
         found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
     }
     return found;
@@ -62,8 +62,7 @@ QString ExecOf(const QString& entry) {
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith(QLatin1Char('['))) main = line == QLatin1String("[Desktop Entry]");
-        if (main && line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5).trimmed();
+        if (main && line.startsWith(QLatin1String("Exec="))) return line.mid(5).trimmed();
     }
     return {};
 }
@@ -82,8 +81,8 @@ QString PlainTextApplication() {
     const QString plain = QStringLiteral("text/plain");
     QString id = QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()
                      ? QString()
-                     : ask(QStringLiteral("xdg-mime"), {QStringLiteral("query"),
-                                                        QStringLiteral("default"), plain});
+                     : ask(QStringLiteral("xdg-mime"),
+                           {QStringLiteral("query"), QStringLiteral("default"), plain});
     if (id.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) {
         // "Default application for “text/plain”: org.gnome.TextEditor.desktop"
         const QString said = ask(QStringLiteral("gio"), {QStringLiteral("mime"), plain});
@@ -152,9 +151,9 @@ bool OpenInTextEditor(const QString& file) {
     // the file goes as an argument of its own.
     const QString own = qEnvironmentVariable("KADENZO_EDITOR").trimmed();
     if (!own.isEmpty())
-        return QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                       {QStringLiteral("-c"), own + QStringLiteral(" \"$@\""), own,
-                                        file});
+        return QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), own + QStringLiteral(" \"$@\""), own, file});
     const QString id = PlainTextApplication();
     if (!id.isEmpty() && id != QLatin1String("kadenzo.desktop")) {
         const QStringList command = DesktopCommand(ExecOf(FindDesktopEntry(id)), file);

@@ -144,8 +144,7 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
     edit->option_defaults()->group(Tr("オプション"));
     edit->set_help_flag("-h,--help", Tr("この説明を表示して終わります"));
     edit->add_option("SONG", o.editSong, Tr("編集する曲 (SMF または SLG)"))->type_name("");
-    edit->add_flag("--no-backup", o.noBackup,
-                   Tr("書き戻す前の曲を SONG~ として残しません"));
+    edit->add_flag("--no-backup", o.noBackup, Tr("書き戻す前の曲を SONG~ として残しません"));
     edit->add_option("--center-c", o.centerC, Tr("SLG: 中央のドの名前。C3 (既定) または C4"))
         ->type_name("C3|C4")
         ->check(OneOf({"C3", "C4"}, true));

@@ -78,11 +78,12 @@ bool TakesLineArgument(const std::string& command) {
         if (!program.empty() && program.back() == '"') program.pop_back();
     }
     static constexpr const char* kTakesLine[] = {
-        "vi",    "vim",    "vim.basic", "vim.tiny", "vim.nox", "vim.gtk3",    "gvim",
-        "nvim",  "view",   "nano",      "rnano",    "pico",    "emacs",       "emacsclient",
-        "jed",   "joe",    "jmacs",     "jstar",    "jpico",   "jove",        "mcedit",
-        "mg",    "micro",  "ne",        "kak",      "vis",     "zile",        "gedit"};
-    for (const std::string& name : {FileIO::DisplayName(program), FileIO::DisplayName(Resolve(program))})
+        "vi",   "vim",   "vim.basic", "vim.tiny", "vim.nox", "vim.gtk3", "gvim",
+        "nvim", "view",  "nano",      "rnano",    "pico",    "emacs",    "emacsclient",
+        "jed",  "joe",   "jmacs",     "jstar",    "jpico",   "jove",     "mcedit",
+        "mg",   "micro", "ne",        "kak",      "vis",     "zile",     "gedit"};
+    for (const std::string& name :
+         {FileIO::DisplayName(program), FileIO::DisplayName(Resolve(program))})
         for (const char* known : kTakesLine)
             if (name == known) return true;
     return false;
@@ -272,8 +273,8 @@ int RunEdit(const CliRun& run, CliSink& sink) {
         std::string text;
         if (!ReadText(work.file, text, why)) {
             sink.About(work.file);
-            sink.Show(Message::Kind::Stop, Tr("編集したテキストを読み込むことができません。"),
-                      why, {});
+            sink.Show(Message::Kind::Stop, Tr("編集したテキストを読み込むことができません。"), why,
+                      {});
             return 1;
         }
         if (status != 0) {

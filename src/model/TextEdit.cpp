@@ -36,8 +36,7 @@ bool Render(Converter& converter, WriteOptions::FileType type, const SlgSettings
         return false;
     }
     if (!converter.Prepare(options, settings)) return false;
-    out = type == WriteOptions::FileType::SLG ? converter.SLGText(settings)
-                                              : converter.SMFBytes();
+    out = type == WriteOptions::FileType::SLG ? converter.SLGText(settings) : converter.SMFBytes();
     converter.song.Work.Clear();
     return true;
 }

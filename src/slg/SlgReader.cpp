@@ -452,9 +452,9 @@ private:
             return MakeMetaEvent(song_.gArena, type);
         }
         // "@TEMPO 120": a keyword that stands alone in its field, with its value after a blank.
-        const bool blanks = word.size() < key.size() &&
-                            (EqualsKeyword(word, "@CH") || NamedMetaType(word) >= 0 ||
-                             EqualsKeyword(word, "@END"));
+        const bool blanks =
+            word.size() < key.size() &&
+            (EqualsKeyword(word, "@CH") || NamedMetaType(word) >= 0 || EqualsKeyword(word, "@END"));
         UnknownKeyword(song_, blanks);
         return nullptr;
     }

@@ -48,8 +48,8 @@ void EditTest::cleanup() {
 }
 
 std::string EditTest::Song(int velocity) {
-    const std::string conductor = Meta(0, 0x51, Bytes({0x07, 0xA1, 0x20})) +
-                                  Meta(0, 0x58, Bytes({4, 2, 24, 8})) + End();
+    const std::string conductor =
+        Meta(0, 0x51, Bytes({0x07, 0xA1, 0x20})) + Meta(0, 0x58, Bytes({4, 2, 24, 8})) + End();
     const std::string notes = Meta(0, 0x03, "Piano") + Note(0, 0x90, 60, velocity) +
                               Note(480, 0x90, 60, 0) + Note(0, 0x90, 64, 100) +
                               Note(480, 0x90, 64, 0) + End();
@@ -68,8 +68,7 @@ Gui::TextEditWindow* EditTest::StartEditing() {
     QSignalSpy started(edit, &Gui::TextEditWindow::Started);
     if (!started.wait(10000) || !started[0][0].toBool()) return nullptr;
     // Detached: the editor notes its file a moment later.
-    if (!QTest::qWaitFor([&] { return Contents(log_).contains(edit->TextFile().toUtf8()); },
-                         10000))
+    if (!QTest::qWaitFor([&] { return Contents(log_).contains(edit->TextFile().toUtf8()); }, 10000))
         return nullptr;
     return edit;
 }
@@ -112,7 +111,8 @@ void EditTest::EditedSongIsAppliedNeverOverTheSong() {
     text.replace(line, "001|1|000\t 1:C3\t 90\t");
     QVERIFY(Save(*edit, text));
     QCOMPARE(Rows(*edit), QStringList());
-    QCOMPARE(edit->sState->text(), QStringLiteral("テキストを読み込みました。メッセージはありません。"));
+    QCOMPARE(edit->sState->text(),
+             QStringLiteral("テキストを読み込みました。メッセージはありません。"));
     QVERIFY(edit->pApply->isEnabled());
 
     // A note typed with spaces, saved as a new file in the text's place: its caution is listed
@@ -122,10 +122,11 @@ void EditTest::EditedSongIsAppliedNeverOverTheSong() {
     QByteArray withSpaces = text;
     withSpaces.insert(end + 1, "001|2|240 1:G3 80 0|240\n");
     QVERIFY(Save(*edit, withSpaces, true));
-    QCOMPARE(Rows(*edit),
-             QStringList{QString::number(spaced) +
-                         QStringLiteral(" 警告 不正な行があります。読み飛ばします。 フィールドはタブ"
-                                        "文字で区切ります。この行は空白を使っています。")});
+    QCOMPARE(
+        Rows(*edit),
+        QStringList{QString::number(spaced) +
+                    QStringLiteral(" 警告 不正な行があります。読み飛ばします。 フィールドはタブ"
+                                   "文字で区切ります。この行は空白を使っています。")});
     QCOMPARE(edit->sState->text(), QStringLiteral("テキストを読み込みました。警告が1件あります。"));
     QVERIFY(Save(*edit, text, true));
     QCOMPARE(Rows(*edit), QStringList());

@@ -271,8 +271,8 @@ void EnglishTest::NoJapaneseLeftInTheWindows() {
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(QFileInfo(window->Help()->tHelp->source().toLocalFile()).fileName(),
              QStringLiteral("manual.md"));
-    QVERIFY(window->Help()->tHelp->toPlainText().startsWith(
-        QStringLiteral("Kadenzo User's Manual")));
+    QVERIFY(
+        window->Help()->tHelp->toPlainText().startsWith(QStringLiteral("Kadenzo User's Manual")));
     ExpectManualPictures(*window->Help(), *window);
     // The song edited as text, with a caution listed.
     qputenv("KADENZO_EDITOR", "true");

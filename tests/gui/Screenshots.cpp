@@ -185,7 +185,8 @@ bool ShootManual(Language::Code language, const QString& folder, const QTemporar
         "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t480\n@END\n@MTrk\n"
         "001|1|000\t@TEMPO\t120\n@END\n@MTrk\n001|1|000 1:C3 100 1|000\n@END\n");
     document.close();
-    return SaveBoxOf(file("message-box"), [&] { window->Read(slg); }, *window);
+    return SaveBoxOf(
+        file("message-box"), [&] { window->Read(slg); }, *window);
 }
 
 }  // namespace
