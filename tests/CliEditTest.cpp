@@ -67,23 +67,8 @@ protected:
     CliRun EditOnTerminal(const std::string& environment, const std::vector<std::string>& args,
                           const std::vector<std::string>& answers = {}) {
         CliRun run{-1, {}, {}};
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return run;
-        }
-        const std::string slave = ::ptsname(master);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setsid();
-            const int fd = ::open(slave.c_str(), O_RDWR);
-            for (int to : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-                ::dup2(fd, to);
-            std::istringstream words(environment);
-            for (std::string word; words >> word;)
-                ::putenv(::strdup(word.c_str()));
-            test::ExecCli(args);
-        }
+        const auto [master, pid] = test::StartOnTerminal(args, true, environment);
+        if (master < 0) return run;
         size_t answered = 0;
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -259,6 +244,10 @@ TEST_F(CliEditTest, RefusedWithoutATerminal) {
     run = Cli("-f 0 edit " + Temp("song.mid"));
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("edit に使えるオプションは"), std::string::npos) << run.err;
+    // Standard input is where the answers come from, not a song.
+    run = Cli("edit -");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("標準入力の曲は編集できません。"), std::string::npos) << run.err;
 }
 
 // The two lines of the format page make git diff show songs as SLG: a changed velocity is one

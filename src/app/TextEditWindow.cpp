@@ -230,7 +230,8 @@ void TextEditWindow::Show(const TextEdit::Check& check, bool changed, bool fresh
         if (!f.explanation.empty()) text += QLatin1Char(' ') + DecodeForEye(f.explanation);
         auto* row = new QTreeWidgetItem(
             lMessages, {f.line > 0 ? QString::number(f.line) : QString(), KindName(f.kind), text});
-        row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        // As a plain number: views read it so, and no meta-type of the flags is registered.
+        row->setData(0, Qt::TextAlignmentRole, int(Qt::AlignRight | Qt::AlignVCenter));
         row->setToolTip(2, text);
     }
     QString state;

@@ -258,6 +258,8 @@ std::string ValidateOptions(const CliOptions& o) {
         if (others)
             return Tr("edit に使えるオプションは --no-backup、--center-c と --lang だけです。");
         if (o.editSong.empty()) return Tr("edit には曲のファイルを1つ指定してください。");
+        // Standard input is the terminal the editing is done on.
+        if (o.editSong == "-") return Tr("edit: 標準入力の曲は編集できません。");
         return {};
     }
     if (o.inputs.empty()) return Tr("入力ファイルがありません。");

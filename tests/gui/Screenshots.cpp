@@ -51,6 +51,16 @@ void Settle() {
     loop.exec();
 }
 
+// The browser at its full width, with a search under way.
+void SearchUnderWay(Gui::Browser& browser) {
+    browser.resize(browser.maximumWidth(), 460);
+    browser.ShowFind();
+    browser.eFind->setText(QStringLiteral("F#1 70"));
+    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
+    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
+    Settle();
+}
+
 // The windows of one language, in files ending in suffix; with dialogs, also the SLG settings
 // dialog and a message box.
 bool Shoot(Language::Code language, const QString& folder, const QString& suffix, bool dialogs,
@@ -69,12 +79,7 @@ bool Shoot(Language::Code language, const QString& folder, const QString& suffix
         window->Song().Write(window->Request(), window->Settings(),
                              work.filePath(QStringLiteral("home/user/Music/xf-song.SLG")));
     });
-    browser.resize(browser.maximumWidth(), 460);
-    browser.ShowFind();
-    browser.eFind->setText(QStringLiteral("F#1 70"));
-    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
-    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
-    Settle();
+    SearchUnderWay(browser);
     const auto file = [&](const char* name) {
         return folder + QLatin1Char('/') + QLatin1String(name) + suffix + QStringLiteral(".png");
     };
@@ -140,12 +145,7 @@ bool ShootManual(Language::Code language, const QString& folder, const QTemporar
         window->Song().Write(window->Request(), window->Settings(),
                              music + QStringLiteral("/xf-song.SLG"));
     });
-    browser.resize(browser.maximumWidth(), 460);
-    browser.ShowFind();
-    browser.eFind->setText(QStringLiteral("F#1 70"));
-    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
-    Await(&browser, &Gui::Browser::FindDone, [&] { browser.FindNext(); });
-    Settle();
+    SearchUnderWay(browser);
     if (!window->grab().save(file("main-window")) || !browser.grab().save(file("browser")))
         return false;
     Gui::SLGOption settings(window->Settings(), &browser, window.get());
