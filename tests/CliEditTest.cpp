@@ -90,6 +90,13 @@ protected:
             int raw = 0;
             if (::waitpid(pid, &raw, WNOHANG) == pid) {
                 run.status = test::ExitStatus(raw);
+                // What it said last may still wait in the terminal.
+                for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {
+                    char buffer[4096];
+                    const ssize_t n = ::read(master, buffer, sizeof buffer);
+                    if (n <= 0) break;
+                    run.out.append(buffer, static_cast<size_t>(n));
+                }
                 break;
             }
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
