@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "model/TextEdit.h"
@@ -93,10 +94,17 @@ bool TakesLineArgument(const std::string& command) {
 // takes them, this program waits on.
 constexpr int kTerminalSignals[] = {SIGINT, SIGQUIT};
 
-// Runs the editor on file, at line when it is over 0; its exit status, or -1 when it could not
-// be started or a signal ended it. The file goes to the editor as an argument of its own: only
-// the user's editor command is read by the shell, as editors' variables are meant to be.
+// Runs the editor on file, at line when it is over 0; its exit status as a shell gives it (127:
+// it could not be started, 128 and the signal's number: a signal ended it). The file goes to
+// the editor as an argument of its own: only the user's editor command is read by the shell, as
+// editors' variables are meant to be.
 int RunEditor(const std::string& command, const std::string& file, int64_t line) {
+    const std::string script = command + " \"$@\"";
+    const std::string at = "+" + std::to_string(line);
+    std::vector<const char*> argv{"sh", "-c", script.c_str(), command.c_str()};
+    if (line > 0) argv.push_back(at.c_str());
+    argv.push_back(file.c_str());
+    argv.push_back(nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous[2];
@@ -107,22 +115,15 @@ int RunEditor(const std::string& command, const std::string& file, int64_t line)
     if (pid == 0) {
         for (int i = 0; i < 2; ++i)
             ::sigaction(kTerminalSignals[i], &previous[i], nullptr);
-        const std::string script = command + " \"$@\"";
-        const std::string at = "+" + std::to_string(line);
-        if (line > 0)
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), command.c_str(), at.c_str(),
-                    file.c_str(), static_cast<char*>(nullptr));
-        else
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), command.c_str(), file.c_str(),
-                    static_cast<char*>(nullptr));
+        ::execv("/bin/sh", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
-    int status = -1;
+    int status = 127;
     if (pid > 0) {
         int raw = 0;
         while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
         }
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     }
     for (int i = 0; i < 2; ++i)
         ::sigaction(kTerminalSignals[i], &previous[i], nullptr);
@@ -154,7 +155,7 @@ Answer Ask(bool mayWrite) {
         ssize_t n = 0;
         while ((n = ::read(STDIN_FILENO, &c, 1)) == 1 && c != '\n')
             line.push_back(c);
-        if (n != 1 && line.empty()) {
+        if (n != 1) {
             std::fputs("\n", stderr);
             break;
         }
