@@ -23,15 +23,15 @@ public:
     using QTextBrowser::QTextBrowser;
 
     QVariant loadResource(int type, const QUrl& name) override {
-        if (type == QTextDocument::ImageResource) {
-            const QUrl resolved = source().resolved(name);
-            const QString local = resolved.isLocalFile() ? resolved.toLocalFile() : QString();
-            if (!local.isEmpty() && !QFileInfo::exists(local)) {
-                const QString found =
-                    HelpWindow::FindPicture(source().toLocalFile(), name.toString());
-                if (!found.isEmpty())
-                    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(found));
-            }
+        // The document asks with the name resolved against the page ("file:.../manual/...").
+        const QUrl resolved = source().resolved(name);
+        const QString local = resolved.isLocalFile() ? resolved.toLocalFile() : QString();
+        if (type == QTextDocument::ImageResource && !local.isEmpty() && !QFileInfo::exists(local)) {
+            const QString page = source().toLocalFile();
+            const QString found = HelpWindow::FindPicture(
+                page, QDir(QFileInfo(page).absolutePath()).relativeFilePath(local));
+            if (!found.isEmpty())
+                return QTextBrowser::loadResource(type, QUrl::fromLocalFile(found));
         }
         return QTextBrowser::loadResource(type, name);
     }
@@ -85,8 +85,10 @@ QString HelpWindow::FindPage(Page page) {
 }
 
 QString HelpWindow::FindPicture(const QString& page, const QString& name) {
-    QStringList folders{QFileInfo(page).absolutePath()};
-    folders << Folders() << QStringLiteral(KADENZO_BINARY_DIR);
+    // Installed, the pictures lie beside the page; a page of the source tree shows those the
+    // build took, before any an older installation left.
+    QStringList folders{QFileInfo(page).absolutePath(), QStringLiteral(KADENZO_BINARY_DIR)};
+    folders << Folders();
     for (const QString& folder : folders) {
         const QFileInfo file(QDir(folder).filePath(name));
         if (file.isFile()) return file.absoluteFilePath();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -76,9 +77,13 @@ void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat()) continue;
             const QString name = format.toImageFormat().name();
+            // As the page's layout asks for it.
             const QVariant data =
-                help.tHelp->loadResource(QTextDocument::ImageResource, QUrl(name));
-            const QImage picture = QImage::fromData(data.toByteArray());
+                help.tHelp->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            const QImage picture =
+                data.typeId() == QMetaType::QPixmap  ? data.value<QPixmap>().toImage()
+                : data.typeId() == QMetaType::QImage ? data.value<QImage>()
+                                                     : QImage::fromData(data.toByteArray());
             QVERIFY2(!picture.isNull(), qPrintable(name));
             ++pictures;
             if (QFileInfo(name).fileName() == QLatin1String("main-window.png")) {
