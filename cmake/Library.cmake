@@ -232,7 +232,7 @@ if(KADENZO_PYTHON)
     # installed into a fresh virtual environment, its tests run there (scripts/check-wheel.sh).
     add_test(NAME python_wheel_venv
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-wheel.sh)
-    set_tests_properties(python_wheel_venv PROPERTIES TIMEOUT 1800
+    set_tests_properties(python_wheel_venv PROPERTIES TIMEOUT 1800 LABELS slow
                          ENVIRONMENT "${KADENZO_PYTHON_TEST_ENVIRONMENT}")
     # The Dask example on a local cluster of two worker processes, its outputs compared with
     # kadenzo-cli's byte for byte.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a Debian package of Kadenzo as a user would, converts the bundled example with the
 # installed kadenzo-cli, checks that it speaks both languages (its English catalogue in the
-# package), reads both manual pages and the copyright file, checks the desktop entry and that the
-# desktop application speaks both languages, and removes the package again. Needs
+# package), reads both manual pages in English and in Japanese and the copyright file, checks that
+# the editors' SLG definitions are where their editors look (Vim takes an .slg file for SLG), the
+# desktop entry, that the desktop application speaks both languages and that its user's manual
+# and the manual's pictures are there, and removes the package again. Needs
 # root (or sudo) and changes the system: CI runs it on a throwaway machine.
 #   scripts/check-package.sh PACKAGE.deb
 set -euo pipefail
@@ -25,6 +27,7 @@ if [ -f "$dev" ]; then debs+=("$dev"); fi
 $SUDO apt-get install -y -qq --no-install-recommends \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo-cli.1.gz \
   -o DPkg::Options::=--path-include=/usr/share/man/man1/kadenzo.1.gz \
+  -o DPkg::Options::=--path-include='/usr/share/man/ja/man1/kadenzo*.1.gz' \
   -o DPkg::Options::=--path-include=/usr/share/locale/en/LC_MESSAGES/kadenzo.mo \
   -o DPkg::Options::=--path-include='/usr/share/doc/kadenzo/*' "${debs[@]}" >/dev/null
 work="$(mktemp -d)"
@@ -57,6 +60,22 @@ grep -qx 'Song: standard input' <<<"$(said LANG=en_US.UTF-8 kadenzo-cli --info -
 # The manual pages, each with its NAME line (read whole, then searched).
 manual() { MANPAGER=cat MANWIDTH=80 man "$1"; }
 grep -Eq '^ +kadenzo-cli +- +convert +MIDI' <<<"$(manual kadenzo-cli)"
+# The Japanese pages, under the Japanese manual folder (man chooses them under a Japanese locale;
+# here they are read by their path, as no Japanese locale need be installed).
+japanese() { LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man -l "/usr/share/man/ja/man1/$1.1.gz"; }
+grep -Eq '^ +kadenzo-cli +- +MIDIの曲を' <<<"$(japanese kadenzo-cli)"
+# The editors' definitions of SLG, and Vim takes a song's text for SLG with them.
+for definition in /usr/share/org.kde.syntax-highlighting/syntax/slg.xml \
+  /usr/share/gtksourceview-5/language-specs/slg.lang /usr/share/vim/vimfiles/syntax/slg.vim \
+  /usr/share/vim/vimfiles/ftdetect/slg.vim /usr/share/vim/vimfiles/ftplugin/slg.vim; do
+  [ -s "$definition" ]
+done
+if command -v vim >/dev/null; then
+  kadenzo-cli -t slg "$example" -o "$work/song.slg"
+  vim -u NONE -i NONE -N -es --cmd 'filetype plugin on' \
+    -c "call writefile([&filetype], '$work/filetype')" -c 'qall!' "$work/song.slg" </dev/null
+  [ "$(cat "$work/filetype")" = slg ]
+fi
 # The copyright file, in Debian's machine-readable format, with the licence.
 copyright=/usr/share/doc/kadenzo/copyright
 [ "$(head -n 1 "$copyright")" = \
@@ -66,6 +85,13 @@ grep -q '^ Permission is hereby granted' "$copyright"
 checked="converts the example in English and Japanese, has its manual page and its copyright file"
 if [ -x /usr/bin/kadenzo ]; then
   grep -Eq '^ +kadenzo +- +desktop +application' <<<"$(manual kadenzo)"
+  grep -Eq '^ +kadenzo +- +MIDIの曲を' <<<"$(japanese kadenzo)"
+  # The user's manual in both languages, with every picture it shows.
+  for manual in manual.md manual-ja.md; do
+    pictures="$(grep -o '](manual/[a-z/-]*\.png)' "/usr/share/doc/kadenzo/$manual" | tr -d '()]')"
+    [ "$(wc -l <<<"$pictures")" -ge 4 ]
+    for picture in $pictures; do [ -s "/usr/share/doc/kadenzo/$picture" ]; done
+  done
   # The desktop entry is valid and named in both languages.
   entry=/usr/share/applications/kadenzo.desktop
   desktop-file-validate "$entry"
@@ -81,7 +107,7 @@ if [ -x /usr/bin/kadenzo ]; then
   grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=en_US.UTF-8 /usr/bin/kadenzo --help)"
   grep -q '^使い方: kadenzo' <<<"$("${nodisplay[@]}" LANG=ja_JP.UTF-8 /usr/bin/kadenzo --help)"
   grep -q '^Usage: kadenzo' <<<"$("${nodisplay[@]}" LANG=C.UTF-8 /usr/bin/kadenzo --lang en --help)"
-  checked="$checked, the window's manual page, its desktop entry and both its languages"
+  checked="$checked, the window's manual pages, its desktop entry, both its languages and its user's manual"
 fi
 if [ -f "$dev" ]; then
   # The library: the example program built against the installed package with CMake and

@@ -24,7 +24,11 @@ packages=("${cli[@]}" pkg-config googletest libgtest-dev clang-format
   # arrays), and the Dask example's cluster; its wheel built with pip from Debian's setuptools and
   # wheel, and installed into a virtual environment.
   pybind11-dev python3-dev python3-pytest python3-numpy python3-dask python3-distributed
-  python3-pip python3-setuptools python3-wheel python3-venv)
+  python3-pip python3-setuptools python3-wheel python3-venv
+  # The tools the editors' SLG definitions are tested with: KSyntaxHighlighting's highlighter,
+  # Vim, GtkSourceView 5 through Python with xmllint for its schema; and git for songs in
+  # git diff.
+  libkf5syntaxhighlighting-tools vim gir1.2-gtksource-5 python3-gi libxml2-utils git)
 if [ "${1:-}" = "--cli" ]; then packages=("${cli[@]}"); fi
 if [ "${1:-}" = "--fuzz" ]; then packages=("${cli[@]}" clang libclang-rt-14-dev); fi
 

@@ -483,36 +483,40 @@ TEST_F(CliTest, FolderThatTakesNoNewFileIsWrittenInPlace) {
     if (!ran) GTEST_SKIP() << "no unprivileged user to run as";
 }
 
-// Every option of --help is in the manual page and the manual page names no other; both carry
-// the project's version.
+// Every option of --help (and of edit --help) is in the manual pages, English and Japanese, and
+// the manual pages name no other; all carry the project's version.
 TEST_F(CliTest, ManualPageMatchesTheHelp) {
-    const std::string help = Cli("--help").out;
-    std::string man = Slurp(KADENZO_MAN_PAGE);
-    ASSERT_FALSE(man.empty());
-    man = ReplaceAll(man, "\\-", "-");
-    // The words that start with "-" and a letter, or "--" and a letter, after a blank or an
-    // opening mark.
-    auto options = [](const std::string& text) {
-        std::set<std::string> found;
-        auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
-        for (size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != '-' ||
-                (i > 0 && std::string(" \t\n[,|(").find(text[i - 1]) == std::string::npos))
-                continue;
-            const size_t letter = text[i + 1] == '-' ? i + 2 : i + 1;
-            if (letter >= text.size() || text[letter] < 'a' || text[letter] > 'z') continue;
-            size_t end = letter;
-            while (end < text.size() && isWord(text[end]))
-                ++end;
-            found.insert(text.substr(i, end - i));
-            i = end;
-        }
-        return found;
-    };
-    const std::set<std::string> inHelp = options(help), inMan = options(man);
-    EXPECT_TRUE(inHelp.count("--force") && inHelp.count("-j") && inHelp.count("--version"));
-    EXPECT_EQ(inMan, inHelp);
-    EXPECT_NE(man.find("\"Kadenzo " KADENZO_VERSION "\""), std::string::npos);
+    const std::string help = Cli("--help").out + Cli("edit --help").out;
+    for (const char* page : {KADENZO_MAN_PAGE, KADENZO_MAN_PAGE_JA}) {
+        SCOPED_TRACE(page);
+        std::string man = Slurp(page);
+        ASSERT_FALSE(man.empty());
+        man = ReplaceAll(man, "\\-", "-");
+        // The words that start with "-" and a letter, or "--" and a letter, after a blank or an
+        // opening mark.
+        auto options = [](const std::string& text) {
+            std::set<std::string> found;
+            auto isWord = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+            for (size_t i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != '-' ||
+                    (i > 0 && std::string(" \t\n[,|(").find(text[i - 1]) == std::string::npos))
+                    continue;
+                const size_t letter = text[i + 1] == '-' ? i + 2 : i + 1;
+                if (letter >= text.size() || text[letter] < 'a' || text[letter] > 'z') continue;
+                size_t end = letter;
+                while (end < text.size() && isWord(text[end]))
+                    ++end;
+                found.insert(text.substr(i, end - i));
+                i = end;
+            }
+            return found;
+        };
+        const std::set<std::string> inHelp = options(help), inMan = options(man);
+        EXPECT_TRUE(inHelp.count("--force") && inHelp.count("-j") && inHelp.count("--version") &&
+                    inHelp.count("--no-backup"));
+        EXPECT_EQ(inMan, inHelp);
+        EXPECT_NE(man.find("\"Kadenzo " KADENZO_VERSION "\""), std::string::npos);
+    }
     EXPECT_EQ(Cli("--version").out, "kadenzo-cli " KADENZO_VERSION "\n");
 }
 

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,39 @@ inline int ExitStatus(int raw) {
     argv.push_back(nullptr);
     ::execv(KADENZO_CLI_PATH, argv.data());
     ::_exit(127);
+}
+
+// The converter started on a pseudo-terminal: what it shows there is read from master, and
+// what is typed there is written to it.
+struct OnTerminal {
+    int master = -1;
+    pid_t pid = -1;
+};
+
+// Starts the converter with the terminal as standard output and standard error, and as standard
+// input too when input is set (then in a session of its own, with the variables of environment,
+// "NAME=value ..." added to the test's).
+inline OnTerminal StartOnTerminal(const std::vector<std::string>& args, bool input = false,
+                                  const std::string& environment = {}) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const std::string slave = ::ptsname(master);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (input) ::setsid();
+        const int fd = ::open(slave.c_str(), O_RDWR);
+        if (input) ::dup2(fd, STDIN_FILENO);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        std::istringstream words(environment);
+        for (std::string word; words >> word;)
+            ::putenv(::strdup(word.c_str()));
+        ExecCli(args);
+    }
+    return {master, pid};
 }
 
 class CliTest : public ::testing::Test {
@@ -92,19 +127,8 @@ protected:
     // error; out holds everything it showed there.
     CliRun CliOnTerminal(const std::vector<std::string>& args) {
         CliRun run{-1, {}, {}};
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return run;
-        }
-        const std::string slave = ::ptsname(master);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(slave.c_str(), O_RDWR);
-            ::dup2(fd, STDOUT_FILENO);
-            ::dup2(fd, STDERR_FILENO);
-            ExecCli(args);
-        }
+        const auto [master, pid] = StartOnTerminal(args);
+        if (master < 0) return run;
         // Read until the program has ended and the terminal has nothing more to give.
         for (;;) {
             pollfd p{master, POLLIN, 0};

@@ -579,6 +579,7 @@ TEST_F(SlgReadTest, NoteLineWithoutValuesKeepsItsNoteOnly) {
     EXPECT_TRUE(Track().Events.empty());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].message, "ベロシティー又はデュレーション値がありません。");
+    EXPECT_EQ(Messages()[0].explanation, "ノートオフ (ベロシティー0) として読み込みます。");
 }
 
 TEST_F(SlgReadTest, NoteNameFields) {

@@ -44,6 +44,7 @@ Entry Stop(const std::string& message) {
 
 const char kNoChannel[] = "チャンネル設定が有りません。0として変換します。";
 const char kBadLine[] = "不正な行があります。読み飛ばします。";
+const char kBlanksForTabs[] = "フィールドはタブ文字で区切ります。この行は空白を使っています。";
 const Entry kCutShort = Caution("トラックの終止に達せずにファイルの最後まで読み込みました。",
                                 "ファイルが不完全な場合があります。");
 
@@ -180,6 +181,34 @@ std::vector<ReadCase> ReadCases() {
          kHeader + "@MTrk\n001|1|000\t@LYRIC\t\"\x82\xA0 \xFF\"\n@END\n",
          {},
          {"0 0 -1 FF 05 04 82 A0 20 FF", "0 0 -1 FF 2F 00"}},
+        {"a UTF-8 byte-order mark before the first line is passed over",
+         "\xEF\xBB\xBF" + kHeader + "@MTrk\n001|1|000\t@TEMPO\t120\n@END\n",
+         {},
+         {"0 0 -1 FF 51 03 07 A1 20", "0 0 -1 FF 2F 00"}},
+        {"lines typed with blanks where their tabs belong say so; a section line starts its "
+         "section all the same",
+         kHeader + "@MTrk 1 ;Melody\n001|1|000\t1:C3\t100\t1|000\n001|2|000 1:E3 100 1|000\n"
+                   "001|3|000\t1:G3 100 1|000\n001|3|000 1:G3\t100\t1|000\n"
+                   "001|4|000\t@TEMPO 120\n001|4|000\t@TEMPO\t120\n@END\n",
+         {Caution(kBadLine, kBlanksForTabs),
+          Caution("不正な音名「G3 100 1|000」があります。読み飛ばします。", kBlanksForTabs),
+          Caution("不正な音名「100」があります。読み飛ばします。", kBlanksForTabs),
+          Caution("Line:11に不明なステータスコードがあります。行をとばします。", kBlanksForTabs)},
+         {"0 0 0 90 3C 64", "0 480 0 90 3C 00", "0 1440 -1 FF 51 03 07 A1 20",
+          "0 1440 -1 FF 2F 00"}},
+        {"a header typed with blanks where its tabs belong says so, then stops",
+         "%MIDIFILE\n@MThd\n@FORMAT 1\n@TIMEBASE    480\n@END\n@MTrk\n@END\n",
+         {Caution("未知のヘッダー情報「@FORMAT 1」が含まれています。読み飛ばします。",
+                  kBlanksForTabs),
+          Caution("未知のヘッダー情報「@TIMEBASE    480」が含まれています。読み飛ばします。",
+                  kBlanksForTabs),
+          Stop("フォーマット情報又はタイムベース情報がありません。処理を中止します。")},
+         {}},
+        {"a note line without its length is a note-off, and its caution says so",
+         kHeader + "@MTrk\n001|1|000\t1:C3\t100\n@END\n",
+         {Caution("ベロシティー又はデュレーション値がありません。",
+                  "ノートオフ (ベロシティー0) として読み込みます。")},
+         {"0 0 0 90 3C 00", "0 0 -1 FF 2F 00"}},
         {"an SMPTE division word counts in ticks",
          "%MIDIFILE\n@MThd\n@FORMAT\t1\n@TIMEBASE\t59176\n@END\n@MTrk\n001|1|100\t@TEMPO\t120\n"
          "@END\n",

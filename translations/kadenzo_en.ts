@@ -213,10 +213,6 @@
         <translation>The manual of Kadenzo. Links go to the other pages</translation>
     </message>
     <message>
-        <source>READMEが見つかりません。</source>
-        <translation>The README cannot be found.</translation>
-    </message>
-    <message>
         <source>SLGフォーマットの説明が見つかりません。</source>
         <translation>The description of the SLG format cannot be found.</translation>
     </message>
@@ -227,6 +223,10 @@
     <message>
         <source>%1 - Kadenzo ヘルプ</source>
         <translation>%1 - Kadenzo Help</translation>
+    </message>
+    <message>
+        <source>マニュアルが見つかりません。</source>
+        <translation>The manual cannot be found.</translation>
     </message>
 </context>
 <context>
@@ -505,6 +505,18 @@
         <source>すべてのファイル</source>
         <translation>All files</translation>
     </message>
+    <message>
+        <source>テキストで編集(&amp;E)...</source>
+        <translation>&amp;Edit as text...</translation>
+    </message>
+    <message>
+        <source>曲をSLGテキストとしてテキストエディタで開き、保存するたびに読み込みます</source>
+        <translation>Opens the song as SLG text in a text editor and reads it back at every save</translation>
+    </message>
+    <message>
+        <source>マニュアル(&amp;M)</source>
+        <translation>User's &amp;Manual</translation>
+    </message>
 </context>
 <context>
     <name>Gui::MessageBoxes</name>
@@ -629,6 +641,160 @@
     <message>
         <source>このファイルはパッケージです。</source>
         <translation>This file is a package.</translation>
+    </message>
+</context>
+<context>
+    <name>Gui::TextEditWindow</name>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Caution</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>%1 - テキストで編集</source>
+        <translation>%1 - Edit as text</translation>
+    </message>
+    <message>
+        <source>編集中のテキスト</source>
+        <translation>Text being edited</translation>
+    </message>
+    <message>
+        <source>エディタで開いているSLGテキストのファイル。保存するたびに読み込みます</source>
+        <translation>The file of SLG text open in the editor; it is read back at every save</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>テキストを最後に読み込んだ結果</source>
+        <translation>What the last reading of the text found</translation>
+    </message>
+    <message>
+        <source>メッセージ</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>テキストを読み込んだときのメッセージと、その行</source>
+        <translation>The messages of reading the text, with their lines</translation>
+    </message>
+    <message>
+        <source>行</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>エディタで開く</source>
+        <translation>Open in Editor</translation>
+    </message>
+    <message>
+        <source>テキストをもう一度エディタで開きます</source>
+        <translation>Opens the text in the editor again</translation>
+    </message>
+    <message>
+        <source>適用...</source>
+        <translation>Apply...</translation>
+    </message>
+    <message>
+        <source>適用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>テキストから読み込んだ曲を、名前を付けて書き出します (元の曲には書き出しません)</source>
+        <translation>Writes the song read from the text under a name you choose (never over the song itself)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>編集を終わります。書き出していないテキストは失われます</source>
+        <translation>Ends the editing; a text not written is lost</translation>
+    </message>
+    <message>
+        <source>テキストを作っています...</source>
+        <translation>Making the text...</translation>
+    </message>
+    <message>
+        <source>編集用の一時フォルダを作ることができません。</source>
+        <translation>Cannot make the temporary folder to edit in.</translation>
+    </message>
+    <message>
+        <source>編集用の一時ファイルを作ることができません。</source>
+        <translation>Cannot make the temporary file to edit.</translation>
+    </message>
+    <message>
+        <source>エディタでテキストを編集して保存してください。保存するたびに読み込みます。</source>
+        <translation>Edit the text in the editor and save it; every save is read back here.</translation>
+    </message>
+    <message>
+        <source>テキストエディタを開けませんでした。</source>
+        <translation>No text editor could be opened.</translation>
+    </message>
+    <message>
+        <source>このファイルをテキストエディタで開いて編集してください。保存すると読み込みます。</source>
+        <translation>Open this file in a text editor and edit it; every save is read back here.</translation>
+    </message>
+    <message>
+        <source>テキストは元の曲のままです。</source>
+        <translation>The text is the song as it was.</translation>
+    </message>
+    <message>
+        <source>テキストを曲として読み込めません。直して保存してください。</source>
+        <translation>The text cannot be read as a song. Mend it and save it again.</translation>
+    </message>
+    <message>
+        <source>テキストを読み込みました。メッセージはありません。</source>
+        <translation>The text was read without a message.</translation>
+    </message>
+    <message numerus="yes">
+        <source>テキストを読み込みました。警告が%n件あります。</source>
+        <translation>
+            <numerusform>The text was read, with %n caution.</numerusform>
+            <numerusform>The text was read, with %n cautions.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>標準MIDIファイル(SMF)</source>
+        <translation>Standard MIDI File (SMF)</translation>
+    </message>
+    <message>
+        <source>MIDIテキスト(SLG)</source>
+        <translation>MIDI text (SLG)</translation>
+    </message>
+    <message>
+        <source>%1 に書き出しました。</source>
+        <translation>Wrote %1.</translation>
+    </message>
+    <message>
+        <source>テキストで編集</source>
+        <translation>Edit as text</translation>
+    </message>
+    <message>
+        <source>編集したテキストから書き出していません。</source>
+        <translation>The edited text has not been written.</translation>
+    </message>
+    <message>
+        <source>閉じると、編集したテキストは失われます。</source>
+        <translation>Closing the window loses the edited text.</translation>
+    </message>
+    <message>
+        <source>破棄して閉じる</source>
+        <translation>Discard and Close</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@ import re
 import struct
 import subprocess
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -196,17 +197,39 @@ def test_bad_arguments_are_value_errors(call):
 
 
 def test_reading_lets_other_threads_run(tmp_path):
-    # The read waits for a pipe that this thread fills: it can only end if the read let the GIL
-    # go while it waited.
+    # A long read on another thread: this thread goes on while it runs, as it can only when the
+    # read lets the GIL go. Counted in rounds of a loop of this thread while the read runs,
+    # against the rounds the same loop makes alone in a tenth of the read's time.
+    notes = b"".join(struct.pack(">BBBBBBB", 0x0A, 0x90, 36 + i % 48, 100, 0x0A, 36 + i % 48, 0)
+                     for i in range(600000))
+    body = notes + b"\x00\xff\x2f\x00"
+    big = tmp_path / "big.mid"
+    big.write_bytes(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" +
+                    struct.pack(">I", len(body)) + body)
+    started = time.perf_counter()
+    kadenzo.read(big)
+    alone = time.perf_counter() - started
+    done = threading.Thread()
+    done.start()
+    done.join()
+    calibration, until = 0, time.perf_counter() + alone / 10
+    while done.is_alive() or time.perf_counter() < until:
+        calibration += 1
+    reader = threading.Thread(target=lambda: kadenzo.read(big))
+    rounds = 0
+    reader.start()
+    while reader.is_alive():
+        rounds += 1
+    assert rounds > calibration / 4, (rounds, calibration, alone)
+
+
+def test_named_pipe_is_refused_at_once(tmp_path):
+    # Opening a named pipe would wait for a writer that may never come.
     fifo = tmp_path / "pipe.mid"
     os.mkfifo(fifo)
-    result = {}
-    reader = threading.Thread(target=lambda: result.update(song=kadenzo.read(fifo)))
-    reader.start()
-    with open(fifo, "wb") as f:
-        f.write(SONG.read_bytes())
-    reader.join()
-    assert result["song"].to_smf() == kadenzo.read(SONG).to_smf()
+    with pytest.raises(kadenzo.ReadError) as error:
+        kadenzo.read(fifo)
+    assert error.value.code == "not_a_regular_file"
 
 
 def test_songs_convert_on_threads_side_by_side(tmp_path):

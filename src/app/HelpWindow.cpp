@@ -1,27 +1,49 @@
 #include "app/HelpWindow.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "app/Controls.h"
 #include "app/Kept.h"
 #include "app/MessageBoxes.h"
+#include "app/Translation.h"
 
 namespace Gui {
+
+namespace {
+
+// The page's pictures are looked for beside it, then where the build made them.
+class PageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        // The document asks with the name resolved against the page ("file:.../manual/...").
+        const QUrl resolved = source().resolved(name);
+        const QString local = resolved.isLocalFile() ? resolved.toLocalFile() : QString();
+        if (type == QTextDocument::ImageResource && !local.isEmpty() && !QFileInfo::exists(local)) {
+            const QString page = source().toLocalFile();
+            const QString found = HelpWindow::FindPicture(
+                page, QDir(QFileInfo(page).absolutePath()).relativeFilePath(local));
+            if (!found.isEmpty())
+                return QTextBrowser::loadResource(type, QUrl::fromLocalFile(found));
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
+};
+
+}  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(tr("ヘルプ - Kadenzo"));
-    resize(720, 600);
-    tHelp = new QTextBrowser(this);
+    resize(760, 640);
+    tHelp = new PageBrowser(this);
     Name(tHelp, "tHelp", tr("ヘルプ"), tr("Kadenzoの説明書です。リンクで他のページへ移ります"));
     tHelp->setToolTip(QString());  // a tooltip over the whole page would hide the text
     tHelp->setOpenLinks(false);
@@ -56,34 +78,35 @@ QString HelpWindow::FindFile(const QString& name) {
 }
 
 QString HelpWindow::FindPage(Page page) {
-    return FindFile(page == Page::Readme ? QStringLiteral("README.md")
-                                         : QStringLiteral("slg-format.md"));
+    if (page == Page::SlgFormat) return FindFile(QStringLiteral("slg-format.md"));
+    return FindFile(Translation::Installed() == Language::Code::English
+                        ? QStringLiteral("manual.md")
+                        : QStringLiteral("manual-ja.md"));
+}
+
+QString HelpWindow::FindPicture(const QString& page, const QString& name) {
+    // Installed, the pictures lie beside the page; a page of the source tree shows those the
+    // build took, before any an older installation left.
+    QStringList folders{QFileInfo(page).absolutePath(), QStringLiteral(KADENZO_BINARY_DIR)};
+    folders << Folders();
+    for (const QString& folder : folders) {
+        const QFileInfo file(QDir(folder).filePath(name));
+        if (file.isFile()) return file.absoluteFilePath();
+    }
+    return {};
 }
 
 bool HelpWindow::ShowPage(Page page) {
     const QString path = FindPage(page);
     if (path.isEmpty()) {
         ShowMessageBox(Message::Kind::Stop,
-                       page == Page::Readme ? tr("READMEが見つかりません。")
+                       page == Page::Manual ? tr("マニュアルが見つかりません。")
                                             : tr("SLGフォーマットの説明が見つかりません。"),
                        tr("インストールされた説明書を次の場所で探しました: ") +
                            Folders().join(QStringLiteral(", ")));
         return false;
     }
-    if (!ShowFile(path)) return false;
-    // The README is read from the program for its part about the program.
-    if (page == Page::Readme) ScrollToHeading(QStringLiteral("The desktop application"));
-    return true;
-}
-
-void HelpWindow::ScrollToHeading(const QString& heading) {
-    for (QTextBlock block = tHelp->document()->begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() > 0 && block.text() == heading) {
-            tHelp->verticalScrollBar()->setValue(static_cast<int>(
-                tHelp->document()->documentLayout()->blockBoundingRect(block).top()));
-            return;
-        }
-    }
+    return ShowFile(path);
 }
 
 bool HelpWindow::ShowFile(const QString& path) {

@@ -264,11 +264,16 @@ void MainWIndow::BuildMenus() {
     mRecent->setObjectName(QStringLiteral("RecentMenu"));
     mRecent->setToolTipsVisible(true);
     FileWrite = action(file, "FileWrite", tr("書出(&S)..."), QKeySequence::Save);
+    FileEditText = action(file, "FileEditText", tr("テキストで編集(&E)..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_E));
+    FileEditText->setStatusTip(
+        tr("曲をSLGテキストとしてテキストエディタで開き、保存するたびに読み込みます"));
     file->addSeparator();
     FileQuit = action(file, "FileQuit", tr("終了(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     FileQuit->setMenuRole(QAction::QuitRole);
     connect(FileRead, &QAction::triggered, this, &MainWIndow::OpenFile);
     connect(FileWrite, &QAction::triggered, this, &MainWIndow::Write);
+    connect(FileEditText, &QAction::triggered, this, &MainWIndow::EditAsText);
     connect(FileQuit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("編集(&E)"));
@@ -321,13 +326,12 @@ void MainWIndow::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu(tr("ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("HelpMenu"));
-    HelpReadme =
-        action(help, "HelpReadme", QStringLiteral("README(&R)"), QKeySequence::HelpContents);
+    HelpManual = action(help, "HelpManual", tr("マニュアル(&M)"), QKeySequence::HelpContents);
     HelpSlgFormat = action(help, "HelpSlgFormat", tr("SLGフォーマット(&S)"), QKeySequence());
     help->addSeparator();
     AppleAbout = action(help, "AppleAbout", tr("Kadenzoについて(&A)"), QKeySequence());
     AppleAbout->setMenuRole(QAction::AboutRole);
-    connect(HelpReadme, &QAction::triggered, this, [this] { ShowHelp(HelpWindow::Page::Readme); });
+    connect(HelpManual, &QAction::triggered, this, [this] { ShowHelp(HelpWindow::Page::Manual); });
     connect(HelpSlgFormat, &QAction::triggered, this,
             [this] { ShowHelp(HelpWindow::Page::SlgFormat); });
     connect(AppleAbout, &QAction::triggered, this, &MainWIndow::ShowAbout);
@@ -335,6 +339,7 @@ void MainWIndow::BuildMenus() {
     // The list as another run of the program may have left it.
     connect(file, &QMenu::aboutToShow, this, [this] {
         FileWrite->setEnabled(pWrite->isEnabled());
+        FileEditText->setEnabled(loaded_);
         UpdateRecentMenu();
     });
     connect(mRecent, &QMenu::aboutToShow, this, &MainWIndow::UpdateRecentMenu);
@@ -521,6 +526,7 @@ void MainWIndow::ResetControls() {
     IgnoreEvent = true;
     setWindowTitle(QStringLiteral("Kadenzo"));
     if (ViewBrowser) ViewBrowser->setEnabled(false);
+    FileEditText->setEnabled(false);
     sSongNameTitle->setEnabled(false);
     SetValue(sSongName, tr("曲名"), QString());
     pRead->setEnabled(true);
@@ -685,6 +691,7 @@ void MainWIndow::SongRead(bool ok, const SongFacts& song) {
         UpdateRecentMenu();
     }
     ViewBrowser->setEnabled(loaded_);
+    FileEditText->setEnabled(loaded_);
     ReturnFromRead();
     emit ReadDone(ok);
 }
@@ -724,6 +731,24 @@ void MainWIndow::Write() {
     song_->Write(Request(), settings_, dialog.selectedFiles().constFirst());
 }
 
+void MainWIndow::EditAsText() {
+    if (!loaded_) return;
+    if (edit_) {
+        // One song is edited at a time: its window comes forward, or makes way for this song.
+        if (edit_->Song() == facts_.file) {
+            edit_->show();
+            edit_->raise();
+            edit_->activateWindow();
+            return;
+        }
+        if (!edit_->MayClose()) return;
+        edit_->Discard();
+    }
+    edit_ = new TextEditWindow(facts_.file, settings_, this);
+    edit_->show();
+    edit_->Start();
+}
+
 void MainWIndow::ShowSettings() {
     SLGOption::ShowModalDialog(settings_, browser_, this);
 }
@@ -734,6 +759,12 @@ void MainWIndow::ShowAbout() {
 }
 
 void MainWIndow::closeEvent(QCloseEvent* event) {
+    // A text edited and not written is not dropped without asking.
+    if (edit_ && !edit_->MayClose()) {
+        event->ignore();
+        return;
+    }
+    if (edit_) edit_->Discard();
     event->accept();
     Kept::SaveGeometry(*this);
     // Closing the main window ends the program, also with the browser open.

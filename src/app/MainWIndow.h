@@ -20,6 +20,7 @@
 #include "app/ProgressDIalog.h"
 #include "app/Settings.h"
 #include "app/SongThread.h"
+#include "app/TextEditWindow.h"
 #include "platform/Language.h"
 
 namespace Gui {
@@ -37,6 +38,10 @@ public:
     void Read(const QString& file);
     // Asks for the output file and writes the song with the window's choices.
     void Write();
+    // Opens the song read as SLG text in a text editor, in a window that reads each save back
+    // and writes the result through the save dialog (the song's window when one is open).
+    void EditAsText();
+    TextEditWindow* TextEditing() { return edit_; }
     // Opens the SLG settings dialog.
     void ShowSettings();
     void ShowAbout();
@@ -93,6 +98,7 @@ public:
 
     QAction* FileRead;
     QAction* FileWrite;
+    QAction* FileEditText;
     QAction* EditUndo;
     QAction* EditCut;
     QAction* EditCopy;
@@ -108,7 +114,7 @@ public:
     QAction* LanguageAutomatic;
     QAction* LanguageJapanese;
     QAction* LanguageEnglish;
-    QAction* HelpReadme;
+    QAction* HelpManual;
     QAction* HelpSlgFormat;
     // The status line: what the last write wrote.
     QLabel* sStatus;
@@ -147,6 +153,7 @@ private:
     ProgressDIalog* progress_;
     Gui::Browser* browser_;
     HelpWindow* help_ = nullptr;
+    QPointer<TextEditWindow> edit_;
     QPointer<QWidget> readFrom_;  // the window a read was asked for from
 };
 

@@ -57,6 +57,7 @@ int RunCli(int argc, char** argv) {
     try {
         if (options.info) return RunInfo(run, sink);
         if (options.list) return RunList(run, sink);
+        if (options.edit) return RunEdit(run, sink);
         return RunConversions(run, sink);
     } catch (const std::bad_alloc&) {
         bar.Finish();

@@ -22,7 +22,8 @@ const char kCliDescription[] = TrNoop(
     "標準入力・標準出力)\n"
     "  kadenzo-cli [オプション] INPUT... -d DIR     フォルダ DIR の中に変換\n"
     "  kadenzo-cli --info INPUT                     読み込んだ内容を表示\n"
-    "  kadenzo-cli --list [N|all|xfih|xfkm] INPUT   ブラウザと同じようにイベントを一覧");
+    "  kadenzo-cli --list [N|all|xfih|xfkm] INPUT   ブラウザと同じようにイベントを一覧\n"
+    "  kadenzo-cli edit SONG                        曲をSLGテキストとしてエディタで編集");
 
 OutputType CliOptions::TypeFor(const std::string& outputPath) const {
     if (!type.empty())
@@ -133,6 +134,26 @@ void DeclareOptions(CLI::App& app, CliOptions& o) {
                       "既定)"))
         ->type_name("ja|en|auto")
         ->check(OneOf({"ja", "en", "auto"}, true));
+
+    CLI::App* edit = app.add_subcommand(
+        "edit", Tr("曲をSLGテキストとしてエディタ (VISUAL、EDITOR) で開き、閉じたら読み込んで"
+                   "曲に書き戻します"));
+    edit->group(Tr("コマンド"));
+    edit->get_formatter()->label("Usage", Tr("使い方"));
+    edit->get_formatter()->label("Positionals", Tr("引数"));
+    edit->option_defaults()->group(Tr("オプション"));
+    edit->set_help_flag("-h,--help", Tr("この説明を表示して終わります"));
+    edit->add_option("SONG", o.editSong, Tr("編集する曲 (SMF または SLG)"))->type_name("");
+    edit->add_flag("--no-backup", o.noBackup, Tr("書き戻す前の曲を SONG~ として残しません"));
+    edit->add_option("--center-c", o.centerC, Tr("SLG: 中央のドの名前。C3 (既定) または C4"))
+        ->type_name("C3|C4")
+        ->check(OneOf({"C3", "C4"}, true));
+    edit->add_option("--lang", o.lang,
+                     Tr("メッセージと説明の言語: ja (日本語)、en (英語)、auto (ロケールに従う。"
+                        "既定)"))
+        ->type_name("ja|en|auto")
+        ->check(OneOf({"ja", "en", "auto"}, true));
+    edit->callback([&o] { o.edit = true; });
 }
 
 LanguageAsked FindLanguage(int argc, char** argv) {
@@ -229,6 +250,18 @@ std::vector<std::string> PrepareArguments(int argc, char** argv) {
 }
 
 std::string ValidateOptions(const CliOptions& o) {
+    if (o.edit) {
+        const bool others = !o.inputs.empty() || !o.output.empty() || !o.dir.empty() ||
+                            !o.type.empty() || o.format >= 0 || o.byChannel || o.xfText ||
+                            o.lyrics || o.noComment || o.endTime || o.info || o.list || o.force ||
+                            o.quiet || o.jobs > 0;
+        if (others)
+            return Tr("edit に使えるオプションは --no-backup、--center-c と --lang だけです。");
+        if (o.editSong.empty()) return Tr("edit には曲のファイルを1つ指定してください。");
+        // Standard input is the terminal the editing is done on.
+        if (o.editSong == "-") return Tr("edit: 標準入力の曲は編集できません。");
+        return {};
+    }
     if (o.inputs.empty()) return Tr("入力ファイルがありません。");
     if (o.info && o.list) return Tr("--info と --list は一緒には使えません。");
     if (!o.Converting()) {

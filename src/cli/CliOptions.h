@@ -35,6 +35,10 @@ struct CliOptions {
     bool quiet = false;
     int jobs = 0;      // -j; 0: one thread per processor
     std::string lang;  // --lang: ja, en or auto (any case); read before the others (FindLanguage)
+    // The command "edit SONG" and its own option.
+    bool edit = false;
+    std::string editSong;
+    bool noBackup = false;
 
     bool Converting() const { return !info && !list; }
     // The type to write for an output path, from -t or else from the path's extension (SMF
@@ -63,7 +67,8 @@ std::string UsageText(const std::string& why);
 // they are not known).
 std::string ParseErrorText(const CLI::Error& error);
 
-// Declares every option on app, bound to the fields of options.
+// Declares every option on app, and the command "edit" with its options, bound to the fields of
+// options.
 void DeclareOptions(CLI::App& app, CliOptions& options);
 
 // The arguments in the order CLI11 takes them, with the optional selector of "--list" attached

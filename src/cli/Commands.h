@@ -30,3 +30,5 @@ int WriteStandardOutput(const std::string& text, CliSink& sink);
 int RunInfo(const CliRun& run, CliSink& sink);
 int RunList(const CliRun& run, CliSink& sink);
 int RunConversions(const CliRun& run, CliSink& sink);
+// kadenzo-cli edit SONG: the song edited as SLG text in the user's editor, and written back.
+int RunEdit(const CliRun& run, CliSink& sink);

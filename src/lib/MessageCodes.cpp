@@ -80,6 +80,8 @@ constexpr TextEntry kTexts[] = {
     {"%1として変換します。", nullptr},
     {"拍子の分母「%1」は2の累乗ではありません。", "denominator_not_power_of_two"},
     {"ベロシティー又はデュレーション値がありません。", "missing_velocity_or_duration"},
+    {"ノートオフ (ベロシティー0) として読み込みます。", nullptr},
+    {"フィールドはタブ文字で区切ります。この行は空白を使っています。", nullptr},
     {"ノートナンバーかプレッシャー値がありません。読み飛ばします。", "missing_note_or_pressure"},
     {"コントロールナンバーかデータ値がありません。", "missing_control_or_value"},
     {"プログラム番号がありません。", "missing_program"},

@@ -290,8 +290,14 @@ const char kNotMidi[] = TrNoop("このファイルはSMF或いはSLGではあり
 bool IsSMF(std::string_view bytes) {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "MThd";
 }
+// Some editors put a UTF-8 byte-order mark before the first line of a document they save; the
+// SLG reader passes over it with the identification line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kPeek = 12;  // the mark and "%MIDIFILE"
+
 bool IsSLG(std::string_view bytes) {
-    return bytes.size() >= 9 && bytes.substr(0, 9) == "%MIDIFILE";
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes.starts_with("%MIDIFILE");
 }
 
 }  // namespace
@@ -307,11 +313,11 @@ bool Converter::Read(const std::string& path, const SlgSettings& settings) {
     // A long file is mapped rather than copied into memory.
     constexpr size_t kMapFrom = size_t(1) << 20;
     std::unique_ptr<FileIO::MappedFile> mapped =
-        FileIO::MappedFile::Open(path, error, detail, kMapFrom, FileIO::kInputLimit, accept, 9);
+        FileIO::MappedFile::Open(path, error, detail, kMapFrom, FileIO::kInputLimit, accept, kPeek);
     if (mapped) return ReadFrom(std::make_shared<ByteReader>(std::move(mapped)), settings);
     try {
         if (error == FileIO::ReadError::None)
-            error = FileIO::ReadWholeFile(path, bytes, detail, FileIO::kInputLimit, accept, 9);
+            error = FileIO::ReadWholeFile(path, bytes, detail, FileIO::kInputLimit, accept, kPeek);
     } catch (const std::bad_alloc&) {
         song.OutOfMemory();
         return false;

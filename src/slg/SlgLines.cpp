@@ -258,7 +258,10 @@ void EventNoteOn::ReadSLG(std::vector<std::string>& fields, Song& song) {
             static_cast<uint8_t>(std::min<uint32_t>(MusicNote::GetNoteNumber(name, centerC), 127));
     }
     if (fields.size() < 4) {
-        song.Caution(Tr("ベロシティー又はデュレーション値がありません。"));
+        // The velocity is read only with the length: a line without its length is a note-on of
+        // velocity 0, which every MIDI program takes for a note-off.
+        song.Caution(Tr("ベロシティー又はデュレーション値がありません。"),
+                     Tr("ノートオフ (ベロシティー0) として読み込みます。"));
         return;
     }
     Velocity = static_cast<uint8_t>(DataField(song, fields, 2, TrNoop("ベロシティー")));

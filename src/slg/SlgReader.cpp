@@ -20,8 +20,15 @@ namespace {
 
 const char kFirstTime[] = "001|1|000";
 
-// The chunk type a section line starts ("MTrk", "XFIH", "XFKM"), empty for any other line.
+std::string_view FirstWord(std::string_view text) {
+    return text.substr(0, text.find(' '));
+}
+
+// The chunk type a section line starts ("MTrk", "XFIH", "XFKM"), empty for any other line. The
+// section's number and name are not read, so a line typed with blanks in place of its tabs
+// ("@MTrk 2 ;Bass") starts the section all the same.
 std::string SectionType(std::string_view field) {
+    field = FirstWord(field);
     if (EqualsKeyword(field, "@MTrk")) return "MTrk";
     if (EqualsKeyword(field, "@XFIH")) return "XFIH";
     if (EqualsKeyword(field, "@XFKM")) return "XFKM";
@@ -32,8 +39,14 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
     return text.size() >= keyword.size() && EqualsKeyword(text.substr(0, keyword.size()), keyword);
 }
 
-std::string_view FirstWord(std::string_view text) {
-    return text.substr(0, text.find(' '));
+// Fields come trimmed: a blank inside one is where a tab was meant, when an editor typed spaces
+// for the Tab key. The explanation of a line that cannot be read then says so.
+bool HasBlank(std::string_view field) {
+    return field.find(' ') != std::string_view::npos;
+}
+std::string BlanksForTabs(bool blanks) {
+    return blanks ? Tr("フィールドはタブ文字で区切ります。この行は空白を使っています。")
+                  : std::string();
 }
 
 // A channel from a line (1-16 in the text): 0-15; -1 when the text names none (0 or below). A
@@ -58,8 +71,8 @@ EventPtr ChannelEventFor(const std::string& keyword, Song& song) {
     return song.NewEvent<EventNoteOn>();
 }
 
-// The meta class named by a keyword that stands alone in its field; none for other keywords.
-EventPtr NamedMetaEvent(std::string_view keyword, Song& song) {
+// The meta type named by a keyword that stands alone in its field; -1 for other keywords.
+int NamedMetaType(std::string_view keyword) {
     static constexpr struct {
         const char* keyword;
         uint8_t type;
@@ -69,8 +82,8 @@ EventPtr NamedMetaEvent(std::string_view keyword, Song& song) {
                  {"@MIDI_PORT", 0x21}, {"@TEMPO", 0x51},      {"@SMPTE", 0x54},
                  {"@BEAT", 0x58},      {"@KEY", 0x59}};
     for (const auto& m : kMeta)
-        if (EqualsKeyword(keyword, m.keyword)) return MakeMetaEvent(song.gArena, m.type);
-    return nullptr;
+        if (EqualsKeyword(keyword, m.keyword)) return m.type;
+    return -1;
 }
 
 // A time text that reads before the first tick (a measure or beat of 0 or below typed by hand)
@@ -88,10 +101,11 @@ bool StartsWithNumber(std::string_view text) {
     return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
-void UnknownKeyword(const Song& song) {
+void UnknownKeyword(const Song& song, bool blanks = false) {
     // Lines counted as an editor counts them: the identification line is line 1.
     song.Caution(Tr("Line:%1に不明なステータスコードがあります。行をとばします。",
-                    int64_t(song.gReadLine) + 1));
+                    int64_t(song.gReadLine) + 1),
+                 BlanksForTabs(blanks));
 }
 
 // An XF chunk is written as it stands in the song: its events in time order, those of one tick in
@@ -273,7 +287,8 @@ bool ChunkMThd::ReadSLG(ByteReader& stream, Song& song) {
             }
             if (!usable)
                 song.Caution(
-                    Tr("未知のヘッダー情報「%1」が含まれています。読み飛ばします。", fields[0]));
+                    Tr("未知のヘッダー情報「%1」が含まれています。読み飛ばします。", fields[0]),
+                    BlanksForTabs(HasBlank(fields[0])));
         }
         song.Yield();
     }
@@ -344,7 +359,8 @@ private:
         }
         // A line of one field, or with nothing in the keyword field, has no event to make.
         if (fields.size() == 1 || fields[1].empty()) {
-            song_.Caution(Tr("不正な行があります。読み飛ばします。"));
+            song_.Caution(Tr("不正な行があります。読み飛ばします。"),
+                          BlanksForTabs(HasBlank(fields[0])));
             return;
         }
         if (fields[1].front() != '@') {
@@ -381,7 +397,9 @@ private:
         int32_t note = 0;
         if (!IsChannelKeyword(key) &&
             !MusicNote::ParseNoteName(key, song_.ReadSettings().pCenterC, note)) {
-            song_.Caution(Tr("不正な音名「%1」があります。読み飛ばします。", key));
+            // "C3 100 1|000" in one field, or the time and the note in one ("001|1|000 C3").
+            song_.Caution(Tr("不正な音名「%1」があります。読み飛ばします。", key),
+                          BlanksForTabs(HasBlank(key) || HasBlank(fields_[0])));
             return nullptr;
         }
         if (colon != std::string::npos) current_ = ChannelFromText(prefix, song_);
@@ -412,7 +430,8 @@ private:
                 song_.Caution(Tr("チャンネル設定が無効です。"));
             return nullptr;
         }
-        if (EventPtr named = NamedMetaEvent(key, song_)) return named;
+        if (const int type = NamedMetaType(key); type >= 0)
+            return MakeMetaEvent(song_.gArena, static_cast<uint8_t>(type));
         if (EqualsKeyword(word, "@SEQ_SPEC")) {
             takesBytes = true;
             return song_.NewEvent<EventMetaSeqSpec>();
@@ -431,7 +450,11 @@ private:
             takesBytes = true;
             return MakeMetaEvent(song_.gArena, type);
         }
-        UnknownKeyword(song_);
+        // "@TEMPO 120": a keyword that stands alone in its field, with its value after a blank.
+        const bool blanks =
+            word.size() < key.size() &&
+            (EqualsKeyword(word, "@CH") || NamedMetaType(word) >= 0 || EqualsKeyword(word, "@END"));
+        UnknownKeyword(song_, blanks);
         return nullptr;
     }
 

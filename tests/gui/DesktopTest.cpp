@@ -232,25 +232,27 @@ void DesktopTest::HelpShowsTheInstalledPages() {
         const char* file;
         const char* heading;
     } pages[] = {{window->HelpSlgFormat, "slg-format.md", "The SLG format"},
-                 {window->HelpReadme, "README.md", "Kadenzo"}};
+                 {window->HelpManual, "manual-ja.md", "Kadenzo ユーザーズマニュアル"}};
     for (const auto& page : pages) {
         page.item->trigger();
         Gui::HelpWindow* help = window->Help();
         QVERIFY(help && help->isVisible());
         QCOMPARE(QFileInfo(help->tHelp->source().toLocalFile()).fileName(),
                  QString::fromLatin1(page.file));
-        QVERIFY(help->tHelp->toPlainText().startsWith(QString::fromLatin1(page.heading)));
+        QVERIFY2(help->tHelp->toPlainText().startsWith(QString::fromUtf8(page.heading)),
+                 qPrintable(help->tHelp->toPlainText().left(80)));
     }
-    // The README's link to the format page is followed in the window.
-    emit window->Help()->tHelp->anchorClicked(QUrl(QStringLiteral("docs/slg-format.md")));
+    // The manual's link to the format page is followed in the window.
+    emit window->Help()->tHelp->anchorClicked(QUrl(QStringLiteral("slg-format.md")));
     QCOMPARE(QFileInfo(window->Help()->tHelp->source().toLocalFile()).fileName(),
              QStringLiteral("slg-format.md"));
-    // F1 is the README.
+    // F1 is the manual in the window's language.
     window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), window.get());
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(QFileInfo(window->Help()->tHelp->source().toLocalFile()).fileName(),
-             QStringLiteral("README.md"));
+             QStringLiteral("manual-ja.md"));
+    ExpectManualPictures(*window->Help(), *window);
 }
 
 void DesktopTest::KaraokeFileFromTheOpenDialog() {

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 #include "GuiTest.h"
@@ -72,6 +73,18 @@ void CollectTexts(QWidget* widget, QStringList& texts) {
     if (auto* line = qobject_cast<QLineEdit*>(widget))
         add(QStringLiteral("placeholder"), line->placeholderText());
     if (auto* menu = qobject_cast<QMenu*>(widget)) add(QStringLiteral("menu"), menu->title());
+    if (auto* list = qobject_cast<QTreeWidget*>(widget)) {
+        for (int column = 0; column < list->columnCount(); ++column)
+            add(QStringLiteral("heading"), list->headerItem()->text(column));
+        // The rows' messages come from the core's catalogue.
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            for (int column = 0; column < list->columnCount(); ++column) {
+#ifdef KADENZO_NO_CATALOGUES
+                if (column == list->columnCount() - 1) continue;
+#endif
+                add(QStringLiteral("row"), list->topLevelItem(row)->text(column));
+            }
+    }
     for (QAction* action : widget->actions()) {
         // The language's own name is written in that language.
         if (action->objectName() == QLatin1String("LanguageJapanese")) continue;
@@ -254,9 +267,31 @@ void EnglishTest::NoJapaneseLeftInTheWindows() {
     QSignalSpy found(&browser, &Gui::Browser::FindDone);
     browser.FindNext();
     QVERIFY(found.count() > 0 || found.wait(10000));
-    window->ShowHelp(Gui::HelpWindow::Page::Readme);
+    // F1: the manual in English, with its pictures of the English window.
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(QFileInfo(window->Help()->tHelp->source().toLocalFile()).fileName(),
+             QStringLiteral("manual.md"));
+    QVERIFY(
+        window->Help()->tHelp->toPlainText().startsWith(QStringLiteral("Kadenzo User's Manual")));
+    ExpectManualPictures(*window->Help(), *window);
+    // The song edited as text, with a caution listed.
+    qputenv("KADENZO_EDITOR", "true");
+    window->EditAsText();
+    Gui::TextEditWindow* edit = window->TextEditing();
+    QVERIFY(edit);
+    QSignalSpy started(edit, &Gui::TextEditWindow::Started);
+    QVERIFY(started.wait(10000));
+    qunsetenv("KADENZO_EDITOR");
+    QSignalSpy checked(edit, &Gui::TextEditWindow::Checked);
+    QFile text(edit->TextFile());
+    QVERIFY(text.open(QIODevice::Append));
+    text.write("001|1|000 1:C3 100 1|000\n");
+    text.close();
+    QVERIFY(checked.wait(10000));
+    QVERIFY(edit->lMessages->topLevelItemCount() > 0);
+    QVERIFY(edit->sState->text().startsWith(QStringLiteral("The text was read")));
     QList<QWidget*> windows{window.get()};
-    windows << window->Help();
+    windows << window->Help() << edit;
     QStringList left = JapaneseIn(windows);
 
     Gui::SLGOption settings(window->Settings(), &browser, window.get());

@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <cstdio>
 
 namespace guitest {
 
@@ -56,6 +61,40 @@ std::string Smf(int format, const std::vector<std::string>& tracks, const std::s
     for (const std::string& track : tracks)
         s += track;
     return s + extra;
+}
+
+void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window) {
+#ifndef KADENZO_MANUAL_PICTURES
+    // A build under the sanitizers takes no pictures.
+    Q_UNUSED(help);
+    Q_UNUSED(window);
+#else
+    int pictures = 0;
+    bool mainWindow = false;
+    for (QTextBlock block = help.tHelp->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            const QString name = format.toImageFormat().name();
+            // As the page's layout asks for it.
+            const QVariant data =
+                help.tHelp->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            const QImage picture =
+                data.typeId() == QMetaType::QPixmap  ? data.value<QPixmap>().toImage()
+                : data.typeId() == QMetaType::QImage ? data.value<QImage>()
+                                                     : QImage::fromData(data.toByteArray());
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            ++pictures;
+            if (QFileInfo(name).fileName() == QLatin1String("main-window.png")) {
+                mainWindow = true;
+                QCOMPARE(picture.size(), window.grab().size());
+            }
+        }
+    }
+    QVERIFY(pictures >= 4);
+    QVERIFY(mainWindow);
+#endif
 }
 
 ModalAnswerer::ModalAnswerer() {

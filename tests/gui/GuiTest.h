@@ -32,6 +32,10 @@ std::string Note(uint32_t delta, int status, int note, int velocity);
 std::string End();
 std::string Smf(int format, const std::vector<std::string>& tracks, const std::string& extra = {});
 
+// Every picture of the manual shown in help is found, and its picture of the main window is the
+// size of window as it is now (the pictures are taken from the program as it was built).
+void ExpectManualPictures(Gui::HelpWindow& help, QWidget& window);
+
 // One message box as it was shown.
 struct Box {
     QString title;

@@ -82,6 +82,7 @@ void MainWindowTest::Menus() {
     } const items[] = {
         {w.FileRead, "読込(&O)...", QKeySequence(QStringLiteral("Ctrl+O")), true},
         {w.FileWrite, "書出(&S)...", QKeySequence(QStringLiteral("Ctrl+S")), false},
+        {w.FileEditText, "テキストで編集(&E)...", QKeySequence(QStringLiteral("Ctrl+E")), false},
         {w.FileQuit, "終了(&Q)", QKeySequence(QStringLiteral("Ctrl+Q")), true},
         {w.EditUndo, "取り消し(&U)", QKeySequence(QStringLiteral("Ctrl+Z")), false},
         {w.EditCut, "カット(&T)", QKeySequence(QStringLiteral("Ctrl+X")), false},
@@ -91,7 +92,7 @@ void MainWindowTest::Menus() {
         {w.EditSelectAll, "すべてを選択(&A)", QKeySequence(QStringLiteral("Ctrl+A")), false},
         {w.EditPreference, "SLG書出設定(&L)", QKeySequence(QStringLiteral("Ctrl+,")), true},
         {w.ViewBrowser, "イベントブラウザ(&B)", QKeySequence(QStringLiteral("Ctrl+B")), false},
-        {w.HelpReadme, "README(&R)", QKeySequence(QStringLiteral("F1")), true},
+        {w.HelpManual, "マニュアル(&M)", QKeySequence(QStringLiteral("F1")), true},
         {w.HelpSlgFormat, "SLGフォーマット(&S)", QKeySequence(), true},
         {w.AppleAbout, "Kadenzoについて(&A)", QKeySequence(), true},
     };
